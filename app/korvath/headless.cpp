@@ -1,0 +1,39 @@
+#include "app/korvath/headless.h"
+
+#include <cstdio>
+
+#include "content/session.h"
+
+content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
+  content::SessionOptions s;
+  s.dataDir = o.dataDir;
+  s.seed = o.seed;
+  s.headless = headless;
+  s.logLevel = o.logLevel;
+  s.scene = o.scene;
+  s.play = o.play;
+  s.vehicle = o.vehicle;
+  s.autoplay = o.autoplay;
+  return s;
+}
+
+int runHeadless(const RunOptions& options) {
+  constexpr double kFrame = 1.0 / 60.0;
+  content::GameSession session(sessionOptionsFrom(options, true));
+  if (!session.start()) return 1;
+  // With a driver the run lasts until it finishes (bounded by --seconds or a
+  // generous default); without one, --seconds of virtual time (default 10).
+  const double limit = options.seconds.value_or(session.hasDriver() ? 3600.0 : 10.0);
+  double t = 0;
+  while (t < limit && !session.finished()) {
+    session.frame(kFrame);
+    t += kFrame;
+  }
+  if (session.hasDriver() && !session.finished()) {
+    session.log().error("The run did not finish within " + std::to_string(limit) + " virtual seconds");
+    return 1;
+  }
+  std::string line = session.resultLine();
+  if (!line.empty()) std::printf("%s\n", line.c_str());
+  return session.exitCode();
+}

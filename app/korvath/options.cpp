@@ -1,0 +1,40 @@
+#include "app/korvath/options.h"
+
+#include <CLI/CLI.hpp>
+
+std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
+  CLI::App app{"Korvath: a landscape stunt-driving game.\n"
+               "Opens a window when a display is available; otherwise, or with --headless,\n"
+               "runs on a virtual clock (the autoplay demo when nothing else is asked)."};
+  app.add_flag("--headless", out.headless, "Run without a window, on the virtual clock");
+  app.add_option("--data-dir", out.dataDir, "Directory of the player's files (default: KORVATH_DATA_DIR or $XDG_DATA_HOME/korvath)");
+  app.add_option("--seed", out.seed, "Seed of the random source");
+  app.add_option("--seconds", out.seconds, "Virtual seconds to run headless, then exit")->check(CLI::PositiveNumber);
+  app.add_option("--scene", out.scene, "Scene to start in (default: the boot scene)");
+  std::string level = "info";
+  app.add_option("--log-level", level, "debug, info, warning, error or off")
+      ->check(CLI::IsMember({"debug", "info", "warning", "warn", "error", "off"}));
+  app.add_option("--play", out.play, "Enter a level directly: career:N, mega:N or free; the autopilot drives");
+  app.add_option("--vehicle", out.vehicle, "Vehicle (1-based) for --play")->check(CLI::PositiveNumber);
+  app.add_flag("--autoplay", out.autoplay, "Play the demo: boot, menus, a level, the result screen, the next level");
+  std::string window;
+  app.add_option("--window", window, "Window size WxH (default 1280x720)");
+  app.add_flag("--fullscreen", out.fullscreen, "Fullscreen window");
+  app.add_option("--screenshots", out.screenshotsDir, "Save a PNG of the window at every scene change and result screen");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  kv::parseLogLevel(level, out.logLevel);
+  if (!window.empty()) {
+    int w = 0, h = 0;
+    if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2 || w < 320 || h < 200 || w > 8192 || h > 8192) {
+      std::fprintf(stderr, "--window: expected WxH, for example 1280x720\n");
+      return 2;
+    }
+    out.windowWidth = w;
+    out.windowHeight = h;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The korvath command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/log.h"
+
+struct RunOptions {
+  bool headless = false;
+  std::string dataDir;
+  std::optional<std::uint64_t> seed;
+  std::optional<double> seconds;  // virtual seconds to run headless
+  std::string scene;              // scene to start in (default: the first)
+  kv::LogLevel logLevel = kv::LogLevel::Info;
+  std::string play;               // "career:N", "mega:N" or "free"
+  std::optional<int> vehicle;     // 1-based vehicle for --play
+  bool autoplay = false;
+  int windowWidth = 1280, windowHeight = 720;
+  bool fullscreen = false;
+  std::string screenshotsDir;
+};
+
+// Parses argv; returns an exit code to stop with (0 for --help) or nothing to go on.
+std::optional<int> parseOptions(int argc, char** argv, RunOptions& out);

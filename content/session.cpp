@@ -1,0 +1,77 @@
+#include "content/session.h"
+
+#include "content/game_scenes.h"
+#include "engine/services/data_dir.h"
+#include "engine/services/platform.h"
+#include "engine/services/services.h"
+
+namespace content {
+
+GameSession::GameSession(const SessionOptions& options) : options_(options) {
+  log_.setLevel(options.logLevel);
+  log_.setStderr(options.logToStderr);
+  kv::ServicesConfig config;
+  config.dataDir = options.dataDir;
+  config.seed = options.seed;
+  config.headless = options.headless;
+  config.log = &log_;
+  auto services = kv::makeServices(config);
+  log_.openFile(services->dataDirectory->file("korvath.log"));
+  engine_ = std::make_unique<kv::Engine>(std::move(services));
+}
+
+GameSession::~GameSession() {
+  engine_.reset();
+  log_.closeFile();
+}
+
+bool GameSession::start() {
+  try {
+    registerGameScenes(*engine_);
+  } catch (const std::exception& e) {
+    log_.error(std::string("Cannot load the game's content: ") + e.what());
+    failed_ = true;
+    return false;
+  }
+  std::string error;
+  driver_ = makeDriver(options_, error);
+  if (!error.empty()) {
+    log_.error(error);
+    failed_ = true;
+    return false;
+  }
+  std::string first = options_.scene;
+  if (first.empty() && !engine_->scenes().empty()) first = engine_->scenes().front().name;
+  if (driver_) {
+    driver_->begin(*engine_);
+  } else if (!first.empty()) {
+    engine_->loadSceneNow(first);
+    if (engine_->activeSceneName() != first) {
+      failed_ = true;
+      return false;
+    }
+  } else {
+    log_.warning("No scenes registered");
+  }
+  return true;
+}
+
+void GameSession::frame(double dt) {
+  engine_->frame(dt);
+  if (driver_) driver_->frame(*engine_);
+}
+
+bool GameSession::finished() const {
+  if (failed_) return true;
+  if (engine_->services().platform->quitRequested()) return true;
+  return driver_ && driver_->finished();
+}
+
+int GameSession::exitCode() const {
+  if (failed_) return 1;
+  return driver_ ? driver_->exitCode() : 0;
+}
+
+std::string GameSession::resultLine() const { return driver_ ? driver_->resultLine() : std::string(); }
+
+}  // namespace content

@@ -1,0 +1,68 @@
+#pragma once
+// One run of the game, shared by the headless runner and the window: the
+// services, the engine with every scene registered, the first scene, and the
+// drivers that play a level (--play) or the whole demo (--autoplay).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace content {
+
+struct SessionOptions {
+  std::string dataDir;
+  std::optional<std::uint64_t> seed;
+  bool headless = true;
+  kv::LogLevel logLevel = kv::LogLevel::Info;
+  bool logToStderr = true;
+  std::string scene;   // first scene; empty: build index 0
+  std::string play;    // "career:N", "mega:N", "free"
+  std::optional<int> vehicle;
+  bool autoplay = false;
+};
+
+// Drives a session towards an outcome (a level played, the demo finished).
+class SessionDriver {
+ public:
+  virtual ~SessionDriver() = default;
+  virtual void begin(kv::Engine& engine) = 0;
+  virtual void frame(kv::Engine& engine) = 0;  // after each engine frame
+  virtual bool finished() const = 0;
+  virtual int exitCode() const = 0;
+  virtual std::string resultLine() const = 0;  // printed on stdout when finished
+};
+
+class GameSession {
+ public:
+  explicit GameSession(const SessionOptions& options);
+  ~GameSession();
+
+  kv::Engine& engine() { return *engine_; }
+  kv::Log& log() { return log_; }
+
+  // Registers the scenes and enters the first one. Returns false (with the
+  // reason logged) when the content cannot be loaded or the scene is unknown.
+  bool start();
+  void frame(double realDeltaSeconds);
+  bool finished() const;
+  int exitCode() const;
+  std::string resultLine() const;
+  bool hasDriver() const { return static_cast<bool>(driver_); }
+
+ private:
+  SessionOptions options_;
+  kv::Log log_;
+  std::unique_ptr<kv::Engine> engine_;
+  std::unique_ptr<SessionDriver> driver_;
+  bool failed_ = false;
+};
+
+// Makes the driver the options ask for (nullptr when none); set by the
+// content that provides the drivers.
+std::unique_ptr<SessionDriver> makeDriver(const SessionOptions& options, std::string& error);
+
+}  // namespace content

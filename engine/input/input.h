@@ -1,0 +1,73 @@
+#pragma once
+// Input of one frame: keys down/held/up, touches with their frame movement,
+// the mouse wheel and the device tilt. The frontend or a test feeds events
+// between frames; the engine latches them at the frame's input phase.
+#include <set>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace kv {
+
+enum class Key {
+  Unknown, Escape, Return, Space, LeftShift, RightShift, Tab, Backspace,
+  Up, Down, Left, Right,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position;       // pixels, origin bottom-left
+  Vec2 deltaPosition;  // movement this frame
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  // --- queried by components ---
+  bool GetKeyDown(Key k) const { return down_.count(k) > 0; }
+  bool GetKey(Key k) const { return held_.count(k) > 0; }
+  bool GetKeyUp(Key k) const { return up_.count(k) > 0; }
+  // Escape is the back key.
+  bool backKeyDown() const { return GetKeyDown(Key::Escape); }
+  const std::vector<Touch>& touches() const { return touches_; }
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  float mouseWheel() const { return wheel_; }
+  Vec3 acceleration() const { return tilt_; }
+  // Steering axes from a game controller, -1..1 and 0..1.
+  float axisSteer() const { return axisSteer_; }
+  float axisThrottle() const { return axisThrottle_; }
+  float axisBrake() const { return axisBrake_; }
+
+  // --- fed by the frontend or a test, applied at the next frame ---
+  void pressKey(Key k) { pendingDown_.push_back(k); }
+  void releaseKey(Key k) { pendingUp_.push_back(k); }
+  // A press and release in the same frame: down and up both seen once.
+  void tapKey(Key k) { pressKey(k); pendingTapRelease_.push_back(k); }
+  void setTouches(std::vector<Touch> t) { pendingTouches_ = std::move(t); }
+  void addWheel(float delta) { pendingWheel_ += delta; }
+  void setTilt(Vec3 a) { tilt_ = a; }
+  void setAxes(float steer, float throttle, float brake) {
+    axisSteer_ = steer;
+    axisThrottle_ = throttle;
+    axisBrake_ = brake;
+  }
+  void releaseAll();
+
+  // Called by the engine at the input phase of each frame.
+  void latchFrame();
+
+ private:
+  std::set<Key> down_, held_, up_;
+  std::vector<Key> pendingDown_, pendingUp_, pendingTapRelease_;
+  std::vector<Touch> touches_, pendingTouches_;
+  float wheel_ = 0, pendingWheel_ = 0;
+  Vec3 tilt_{0, -1, 0};
+  float axisSteer_ = 0, axisThrottle_ = 0, axisBrake_ = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,143 @@
+#include "engine/services/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace kv {
+namespace {
+
+constexpr const char* kTempMarker = ".tmp-";
+
+std::string errnoText(const char* what, const std::string& path) {
+  return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+std::string directoryOf(const std::string& path) {
+  fs::path p(path);
+  auto parent = p.parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+FileResult readWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileResult::failure(errnoText("cannot open", path));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    auto r = FileResult::failure(errnoText("cannot stat", path));
+    ::close(fd);
+    return r;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return FileResult::failure(path + " is larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      auto r = FileResult::failure(errnoText("cannot read", path));
+      ::close(fd);
+      return r;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > maxBytes) {
+      ::close(fd);
+      return FileResult::failure(path + " is larger than " + std::to_string(maxBytes) + " bytes");
+    }
+  }
+  ::close(fd);
+  return {};
+}
+
+FileResult writeFileAtomically(const std::string& path, std::string_view bytes) {
+  const std::string dir = directoryOf(path);
+  std::string tmpl = path + kTempMarker + "XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return FileResult::failure(errnoText("cannot create a temporary file for", path));
+  auto fail = [&](const char* what) {
+    auto r = FileResult::failure(errnoText(what, tmpl));
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmpl.c_str());
+    return r;
+  };
+  ::fchmod(fd, 0644);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail("cannot flush");
+  int closing = fd;
+  fd = -1;
+  if (::close(closing) != 0) return fail("cannot close");
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) return fail("cannot rename over");
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);  // best effort: the file itself is already complete
+    ::close(dfd);
+  }
+  return {};
+}
+
+std::string moveAside(const std::string& path, const std::string& suffix) {
+  std::string target = path + suffix;
+  std::error_code ec;
+  for (int i = 1; fs::exists(target, ec) && i < 1000; ++i) target = path + suffix + "-" + std::to_string(i);
+  if (fs::exists(target, ec)) return {};
+  // link + unlink never replaces an existing file, unlike rename.
+  if (::link(path.c_str(), target.c_str()) == 0) {
+    ::unlink(path.c_str());
+    return target;
+  }
+  if (::rename(path.c_str(), target.c_str()) == 0) return target;
+  return {};
+}
+
+std::string localTimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+void removeStaleTemporaries(const std::string& path) {
+  fs::path p(path);
+  const std::string prefix = p.filename().string() + kTempMarker;
+  std::error_code ec;
+  for (auto& entry : fs::directory_iterator(directoryOf(path), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && name.size() == prefix.size() + 6) fs::remove(entry.path(), ec);
+  }
+}
+
+bool makeDirectories(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return fs::is_directory(dir, ec);
+}
+
+}  // namespace kv

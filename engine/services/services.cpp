@@ -1,0 +1,47 @@
+#include "engine/services/services.h"
+
+#include "engine/core/log.h"
+#include "engine/services/analytics_service.h"
+#include "engine/services/data_dir.h"
+#include "engine/services/dispatcher.h"
+#include "engine/services/platform.h"
+#include "engine/services/prefs.h"
+#include "engine/services/random.h"
+#include "engine/services/system_info.h"
+#include "engine/services/web.h"
+
+namespace kv {
+
+EngineServices::EngineServices() = default;
+
+EngineServices::~EngineServices() {
+  // The web client's workers may still post to the dispatcher: stop them first.
+  web.reset();
+  if (prefs) prefs->saveIfDirty();
+}
+
+void EngineServices::drainDispatcher() {
+  if (dispatcher) dispatcher->drain();
+}
+
+std::unique_ptr<EngineServices> makeServices(const ServicesConfig& config) {
+  auto s = std::make_unique<EngineServices>();
+  if (config.log) {
+    s->log = config.log;
+  } else {
+    s->ownLog = std::make_unique<Log>();
+    s->log = s->ownLog.get();
+  }
+  Log& log = *s->log;
+  s->dataDirectory = std::make_unique<DataDirectory>(config.dataDir, log);
+  s->prefs = std::make_unique<PreferenceStore>(s->dataDirectory->file("prefs.json"), log);
+  s->random = std::make_unique<Random>(config.seed);
+  s->dispatcher = std::make_unique<MainThreadDispatcher>(log);
+  s->web = std::make_unique<WebClient>(log, s->dispatcher.get());
+  s->platform = std::make_unique<Platform>(log, config.headless);
+  s->systemInfo = std::make_unique<SystemInfo>(log);
+  s->analytics = std::make_unique<AnalyticsService>(log, s->dataDirectory->path());
+  return s;
+}
+
+}  // namespace kv

@@ -1,0 +1,49 @@
+#pragma once
+// The platform services one engine owns: data directory, preference store,
+// random source, web client, platform bridge, system information, analytics
+// and the main-thread dispatcher.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kv {
+
+class Log;
+class DataDirectory;
+class PreferenceStore;
+class Random;
+class WebClient;
+class Platform;
+class SystemInfo;
+class AnalyticsService;
+class MainThreadDispatcher;
+
+struct ServicesConfig {
+  // Explicit data directory (--data-dir). Empty: KORVATH_DATA_DIR, then the XDG default.
+  std::string dataDir;
+  std::optional<std::uint64_t> seed;  // random seed; unset: from the system
+  bool headless = true;               // links are recorded, not opened
+  Log* log = nullptr;                 // the log to use; unset: the engine's own
+};
+
+struct EngineServices {
+  std::unique_ptr<Log> ownLog;  // when the config named no log
+  Log* log = nullptr;
+  std::unique_ptr<DataDirectory> dataDirectory;
+  std::unique_ptr<PreferenceStore> prefs;
+  std::unique_ptr<Random> random;
+  std::unique_ptr<WebClient> web;
+  std::unique_ptr<Platform> platform;
+  std::unique_ptr<SystemInfo> systemInfo;
+  std::unique_ptr<AnalyticsService> analytics;
+  std::unique_ptr<MainThreadDispatcher> dispatcher;
+
+  EngineServices();
+  ~EngineServices();
+  void drainDispatcher();
+};
+
+std::unique_ptr<EngineServices> makeServices(const ServicesConfig& config);
+
+}  // namespace kv

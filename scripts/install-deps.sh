@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Korvath needs to build, run and test.
+# Only what dpkg reports missing is installed, so a warm machine pays nothing.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ clang pkg-config git
+  libbullet-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri
+  libimgui-dev libstb-dev libglm-dev fonts-dejavu-core
+  nlohmann-json3-dev libcli11-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+  mono-mcs mono-runtime
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg -s "$p" >/dev/null 2>&1 || ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
