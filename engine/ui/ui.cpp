@@ -24,9 +24,14 @@ bool Button::press() {
 
 bool Toggle::usable() const { return interactable && isActiveAndEnabled(); }
 
+void Toggle::setIsOnWithoutNotify(bool on) {
+  isOn_ = on;
+  if (graphic) graphic->SetActive(on);
+}
+
 void Toggle::setIsOn(bool on) {
   if (isOn_ == on) return;
-  isOn_ = on;
+  setIsOnWithoutNotify(on);
   invokeBindings(engine(), onValueChanged, OpArg{on});
 }
 

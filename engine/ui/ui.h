@@ -87,10 +87,11 @@ class Toggle : public Component {
  public:
   std::vector<UiBinding> onValueChanged;
   bool interactable = true;
+  Ref<GameObject> graphic;  // the check mark, shown while isOn
   bool isOn() const { return isOn_; }
   // Sets the value and, when it changes, runs the bindings.
   void setIsOn(bool on);
-  void setIsOnWithoutNotify(bool on) { isOn_ = on; }
+  void setIsOnWithoutNotify(bool on);
   bool press() {
     if (!usable()) return false;
     setIsOn(!isOn_);
