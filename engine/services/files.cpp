@@ -1,6 +1,7 @@
 #include "engine/services/files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -34,13 +35,18 @@ bool fileExists(const std::string& path) {
 }
 
 FileResult readWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a pipe or device at path must not hang the open; it is refused below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FileResult::failure(errnoText("cannot open", path));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     auto r = FileResult::failure(errnoText("cannot stat", path));
     ::close(fd);
     return r;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return FileResult::failure(path + " is not a regular file");
   }
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
     ::close(fd);
@@ -102,16 +108,20 @@ FileResult writeFileAtomically(const std::string& path, std::string_view bytes) 
 }
 
 std::string moveAside(const std::string& path, const std::string& suffix) {
-  std::string target = path + suffix;
-  std::error_code ec;
-  for (int i = 1; fs::exists(target, ec) && i < 1000; ++i) target = path + suffix + "-" + std::to_string(i);
-  if (fs::exists(target, ec)) return {};
-  // link + unlink never replaces an existing file, unlike rename.
-  if (::link(path.c_str(), target.c_str()) == 0) {
-    ::unlink(path.c_str());
-    return target;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string target = i == 0 ? path + suffix : path + suffix + "-" + std::to_string(i);
+    // Both ways below refuse to replace an existing file, so a name taken in
+    // the meantime is never overwritten: the next counter is tried instead.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return {};
+    // The file system cannot rename without replacing: link, then unlink.
+    if (::link(path.c_str(), target.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return target;
+    }
+    if (errno != EEXIST) return {};
   }
-  if (::rename(path.c_str(), target.c_str()) == 0) return target;
   return {};
 }
 
