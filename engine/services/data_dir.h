@@ -1,0 +1,35 @@
+#pragma once
+// The persistent data directory: where the player's files, the preference
+// store and the analytics journal live. First match wins:
+//   1. an explicit directory (--data-dir)
+//   2. $KORVATH_DATA_DIR
+//   3. $XDG_DATA_HOME/korvath (only an absolute XDG_DATA_HOME counts)
+//   4. $HOME/.local/share/korvath
+#include <string>
+
+#include "engine/services/system_info.h"
+
+namespace kv {
+
+class Log;
+
+// The directory the rules above choose, made absolute; empty when none of
+// them applies (no explicit value, no variables, no HOME).
+std::string resolveDataDirectory(const std::string& explicitDir, const EnvironmentLookup& env);
+
+class DataDirectory {
+ public:
+  // Resolves and creates the directory. Throws std::runtime_error when no
+  // directory can be chosen or it cannot be created.
+  DataDirectory(const std::string& explicitDir, Log& log,
+                const EnvironmentLookup& env = processEnvironment());
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name.
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace kv

@@ -1,0 +1,67 @@
+#include "engine/services/data_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "tests/engine/services/service_test_support.h"
+
+namespace kv {
+namespace {
+
+EnvironmentLookup fakeEnvironment(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](const std::string& name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(DataDirectory, ResolutionOrder) {
+  const std::string cwd = std::filesystem::current_path().string();
+  struct Case {
+    const char* what;
+    std::string explicitDir;
+    std::map<std::string, std::string> env;
+    std::string expected;
+  };
+  const std::map<std::string, std::string> all = {
+      {"KORVATH_DATA_DIR", "/env/dir"}, {"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}};
+  const Case cases[] = {
+      {"explicit wins", "/explicit/", all, "/explicit"},
+      {"then the variable", "", all, "/env/dir"},
+      {"then XDG", "", {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}}, "/xdg/korvath"},
+      {"then HOME", "", {{"HOME", "/home/p"}}, "/home/p/.local/share/korvath"},
+      {"empty values do not count", "", {{"KORVATH_DATA_DIR", ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/h"}},
+       "/h/.local/share/korvath"},
+      {"a relative XDG_DATA_HOME is ignored", "", {{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}},
+       "/h/.local/share/korvath"},
+      {"relative explicit values become absolute", "save/./x", {}, cwd + "/save/x"},
+      {"nothing to go on", "", {}, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(resolveDataDirectory(c.explicitDir, fakeEnvironment(c.env)), c.expected) << c.what;
+}
+
+TEST(DataDirectory, CreatesTheDirectoryAndNamesFilesInIt) {
+  test::ScratchDir scratch;
+  test::QuietLog q;
+  DataDirectory d("", q.log, fakeEnvironment({{"HOME", scratch.path()}}));
+  EXPECT_EQ(d.path(), scratch.path() + "/.local/share/korvath");
+  EXPECT_TRUE(std::filesystem::is_directory(d.path()));
+  EXPECT_EQ(d.file("GameState.Gd"), d.path() + "/GameState.Gd");
+}
+
+TEST(DataDirectory, FailsClearlyWhenItCannotExist) {
+  test::ScratchDir scratch;
+  test::QuietLog q;
+  EXPECT_THROW(DataDirectory("", q.log, fakeEnvironment({})), std::runtime_error);
+  // A plain file stands where the directory should be.
+  { std::ofstream(scratch.file("taken")) << "x"; }
+  EXPECT_THROW(DataDirectory(scratch.file("taken"), q.log, fakeEnvironment({})), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace kv
