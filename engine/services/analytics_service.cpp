@@ -1,0 +1,103 @@
+#include "engine/services/analytics_service.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace kv {
+namespace {
+
+double wallSeconds() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+bool validName(const std::string& name) {
+  if (name.empty() || name.size() > AnalyticsService::kMaxNameLength) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
+}  // namespace
+
+AnalyticsService::AnalyticsService(Log& log, const std::string& directory)
+    : log_(log), path_(directory.empty() ? std::string() : directory + "/" + kFileName), clock_(wallSeconds) {}
+
+AnalyticsService::~AnalyticsService() {
+  if (file_) std::fclose(file_);
+}
+
+void AnalyticsService::setClock(Clock clock) {
+  std::lock_guard lock(mutex_);
+  clock_ = clock ? std::move(clock) : Clock(wallSeconds);
+}
+
+bool AnalyticsService::customEvent(const std::string& name, const std::map<std::string, std::string>& params) {
+  if (!validName(name)) {
+    // Quoted and escaped: the name may hold control characters.
+    std::string shown = nlohmann::json(name.substr(0, kMaxNameLength))
+                            .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    log_.warning("Analytics event dropped: invalid name " + shown +
+                 (name.size() > kMaxNameLength ? " (longer than 100 characters)" : ""));
+    return false;
+  }
+  AnalyticsEvent event;
+  event.name = name;
+  event.params = params;
+  std::vector<Observer> observers;
+  {
+    std::lock_guard lock(mutex_);
+    event.t = clock_();
+    append(event);
+    events_.push_back(event);
+    if (events_.size() > kMaxKeptEvents) events_.pop_front();
+    for (const auto& [token, observer] : observers_) observers.push_back(observer);
+  }
+  // Outside the lock, so an observer may send events or remove itself.
+  for (const auto& observer : observers) observer(event);
+  return true;
+}
+
+void AnalyticsService::append(const AnalyticsEvent& event) {
+  if (path_.empty() || fileFailed_) return;
+  if (!file_) {
+    file_ = std::fopen(path_.c_str(), "ae");
+    if (!file_) {
+      fileFailed_ = true;
+      log_.error("Cannot open the analytics journal " + path_ + ": " + std::strerror(errno));
+      return;
+    }
+  }
+  nlohmann::json line = {{"t", event.t}, {"event", event.name}, {"params", event.params}};
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
+    log_.error("Cannot write to the analytics journal " + path_ + ": " + std::strerror(errno));
+}
+
+int AnalyticsService::addObserver(Observer observer) {
+  std::lock_guard lock(mutex_);
+  int token = nextToken_++;
+  observers_.emplace_back(token, std::move(observer));
+  return token;
+}
+
+void AnalyticsService::removeObserver(int token) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(observers_, [token](const auto& o) { return o.first == token; });
+}
+
+std::vector<AnalyticsEvent> AnalyticsService::events() const {
+  std::lock_guard lock(mutex_);
+  return {events_.begin(), events_.end()};
+}
+
+void AnalyticsService::clearEvents() {
+  std::lock_guard lock(mutex_);
+  events_.clear();
+}
+
+}  // namespace kv

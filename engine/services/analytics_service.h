@@ -1,0 +1,70 @@
+#pragma once
+// The analytics service: named events with text parameters. Each accepted
+// event is appended as one JSON line to analytics.jsonl in the data
+// directory, handed to every observer and kept in memory for tests.
+// Thread-safe; observers run on the thread that sent the event.
+#include <cstddef>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class Log;
+
+struct AnalyticsEvent {
+  double t = 0;  // the service's clock when the event was sent
+  std::string name;
+  std::map<std::string, std::string> params;
+};
+
+class AnalyticsService {
+ public:
+  using Observer = std::function<void(const AnalyticsEvent&)>;
+  using Clock = std::function<double()>;
+  static constexpr const char* kFileName = "analytics.jsonl";
+  static constexpr std::size_t kMaxNameLength = 100;
+  // events() keeps the latest this many; the file keeps everything.
+  static constexpr std::size_t kMaxKeptEvents = 10000;
+
+  // An empty directory writes no file.
+  explicit AnalyticsService(Log& log, const std::string& directory = "");
+  ~AnalyticsService();
+  AnalyticsService(const AnalyticsService&) = delete;
+  AnalyticsService& operator=(const AnalyticsService&) = delete;
+
+  // The time stamp source, e.g. the engine's game time. Default: seconds of
+  // wall-clock time since the Unix epoch.
+  void setClock(Clock clock);
+
+  // Records one event. A name that is empty, longer than kMaxNameLength or
+  // holds anything but printable ASCII is logged and dropped (returns false).
+  bool customEvent(const std::string& name, const std::map<std::string, std::string>& params = {});
+
+  int addObserver(Observer observer);
+  void removeObserver(int token);
+
+  std::vector<AnalyticsEvent> events() const;
+  void clearEvents();
+  // Path of the journal, empty when there is none.
+  const std::string& filePath() const { return path_; }
+
+ private:
+  void append(const AnalyticsEvent& event);
+
+  Log& log_;
+  std::string path_;
+  mutable std::mutex mutex_;
+  Clock clock_;
+  std::FILE* file_ = nullptr;
+  bool fileFailed_ = false;
+  int nextToken_ = 1;
+  std::vector<std::pair<int, Observer>> observers_;
+  std::deque<AnalyticsEvent> events_;
+};
+
+}  // namespace kv
