@@ -1,0 +1,512 @@
+#include "game/common/nrbf/reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace nrbf {
+
+Error::Error(std::size_t offset, const std::string& message)
+    : std::runtime_error("byte " + std::to_string(offset) + ": " + message), offset_(offset), detail_(message) {}
+
+namespace {
+
+// Checks a UTF-8 sequence strictly: no overlong forms, no surrogates, nothing
+// above U+10FFFF. Returns the offset of the first bad byte, or npos.
+std::size_t firstInvalidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n;
+    std::uint32_t cp;
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 2;
+      cp = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 3;
+      cp = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 4;
+      cp = b & 0x07u;
+    } else {
+      return i;
+    }
+    if (s.size() - i < n) return i;
+    for (std::size_t k = 1; k < n; ++k) {
+      auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return i;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+      return i;
+    i += n;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+class Reader {
+ public:
+  Reader(std::string_view in, const Schema& schema, const Limits& limits)
+      : in_(in), schema_(schema), limits_(limits) {
+    slotBudget_ = std::min(limits.maxSlots, std::max(limits.minSlots, limits.slotsPerByte * in.size()));
+  }
+
+  Graph run() {
+    if (in_.size() > limits_.maxBytes)
+      throw Error(0, "the file is " + std::to_string(in_.size()) + " bytes, more than the " +
+                         std::to_string(limits_.maxBytes) + " a graph may take");
+    const std::int32_t rootId = header();
+    for (;;) {
+      if (!stack_.empty()) {
+        Frame& f = stack_.back();
+        if (f.next == f.count) {
+          stack_.pop_back();
+          continue;
+        }
+        const TypeRef& t = slotType(f);
+        if (t.binaryType == BinaryType::Primitive) {
+          if (left() < std::max<std::size_t>(1, fixedSize(t.primitive)))
+            fail(pos_, "expected " + std::string(toString(t.primitive)) + " for " + describeSlot() + ", found " +
+                           (left() == 0 ? std::string("the end of the data") : std::to_string(left()) + " bytes left"));
+          put(rawPrimitive(t.primitive));
+          continue;
+        }
+      }
+      if (record()) break;
+    }
+    if (pos_ != in_.size())
+      fail(pos_, "expected the end of the data after the message end, found " + std::to_string(in_.size() - pos_) +
+                     " more bytes");
+    for (const auto& r : refs_) {
+      auto it = byId_.find(r.id);
+      if (it == byId_.end())
+        fail(r.offset, "reference to object id " + std::to_string(r.id) + ", which the file does not define");
+      graph_.objects[r.object].values[r.slot] = Value::object(it->second);
+    }
+    auto root = byId_.find(rootId);
+    if (root == byId_.end()) fail(1, "the root object id " + std::to_string(rootId) + " is not defined in the file");
+    graph_.root = root->second;
+    return std::move(graph_);
+  }
+
+ private:
+  struct Frame {
+    std::uint32_t object;
+    std::uint32_t next;
+    std::uint32_t count;
+  };
+  struct PendingRef {
+    std::uint32_t object;
+    std::uint32_t slot;
+    std::int32_t id;
+    std::size_t offset;
+  };
+
+  [[noreturn]] void fail(std::size_t at, const std::string& message) const { throw Error(at, message); }
+
+  std::size_t left() const { return in_.size() - pos_; }
+
+  void need(std::size_t n, std::string_view what) const {
+    if (left() < n)
+      fail(pos_, "expected " + std::string(what) + " (" + std::to_string(n) + " bytes), found " +
+                     (left() == 0 ? std::string("the end of the data") : std::to_string(left()) + " bytes left"));
+  }
+
+  std::uint64_t fixed(std::size_t n, std::string_view what) {
+    need(n, what);
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in_[pos_ + i])) << (8 * i);
+    pos_ += n;
+    return v;
+  }
+  std::uint8_t u8(std::string_view what) { return static_cast<std::uint8_t>(fixed(1, what)); }
+  std::int32_t i32(std::string_view what) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(fixed(4, what)));
+  }
+  // A count that must be at least 0 and is checked against a bound.
+  std::uint32_t count(std::string_view what, std::size_t bound, std::string_view boundText) {
+    const std::size_t at = pos_;
+    std::int32_t n = i32(what);
+    if (n < 0) fail(at, "expected " + std::string(what) + " of 0 or more, found " + std::to_string(n));
+    if (static_cast<std::size_t>(n) > bound)
+      fail(at, std::string(what) + " " + std::to_string(n) + " is more than " + std::string(boundText) + " (" +
+                   std::to_string(bound) + ")");
+    return static_cast<std::uint32_t>(n);
+  }
+
+  std::string string(std::string_view what) {
+    const std::size_t at = pos_;
+    std::uint32_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      std::uint8_t b = u8(what);
+      if (shift == 28 && b > 0x07) fail(at, "the length of " + std::string(what) + " does not fit 31 bits");
+      length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (length > limits_.maxStringBytes)
+      fail(at, std::string(what) + " of " + std::to_string(length) + " bytes is longer than the limit of " +
+                   std::to_string(limits_.maxStringBytes));
+    need(length, what);
+    std::string_view text = in_.substr(pos_, length);
+    std::size_t bad = firstInvalidUtf8(text);
+    if (bad != std::string_view::npos) fail(pos_ + bad, std::string(what) + " is not valid UTF-8");
+    pos_ += length;
+    return std::string(text);
+  }
+
+  std::int32_t header() {
+    std::uint8_t type = u8("the serialization header");
+    if (type != static_cast<std::uint8_t>(RecordType::SerializationHeader))
+      fail(0, "expected the serialization header (record type 0), found record type " + std::to_string(type));
+    std::int32_t rootId = i32("the root id");
+    i32("the header id");
+    std::size_t at = pos_;
+    std::int32_t major = i32("the major version");
+    std::int32_t minor = i32("the minor version");
+    if (major != 1 || minor != 0)
+      fail(at, "expected format version 1.0, found " + std::to_string(major) + "." + std::to_string(minor));
+    if (rootId == 0) fail(1, "the root id is 0");
+    return rootId;
+  }
+
+  const TypeRef& slotType(const Frame& f) const {
+    const Object& o = graph_.objects[f.object];
+    return o.kind == Object::Kind::Class ? o.classInfo->memberTypes[f.next] : o.elementType;
+  }
+
+  std::string describeSlot() const {
+    const Frame& f = stack_.back();
+    const Object& o = graph_.objects[f.object];
+    if (o.kind == Object::Kind::Class)
+      return "member '" + o.classInfo->memberNames[f.next] + "' of " + o.classInfo->name;
+    return "element " + std::to_string(f.next) + " of the array with id " + std::to_string(o.id);
+  }
+
+  void takeSlots(std::size_t n, std::size_t at) {
+    if (n > slotBudget_ - slots_)
+      fail(at, "the graph would hold more than " + std::to_string(slotBudget_) +
+                   " member values and array elements, more than a file of this size can hold");
+    slots_ += n;
+  }
+
+  Value rawPrimitive(PrimitiveType t) {
+    const std::size_t at = pos_;
+    std::string_view what = toString(t);
+    switch (t) {
+      case PrimitiveType::Boolean: {
+        std::uint8_t b = u8(what);
+        return Value::primitive(t, b != 0 ? 1 : 0);
+      }
+      case PrimitiveType::Char: {
+        need(1, what);
+        std::size_t n = utf8Length(static_cast<unsigned char>(in_[pos_]));
+        if (n == 0) fail(at, "a Char is not valid UTF-8");
+        need(n, what);
+        std::string_view seq = in_.substr(pos_, n);
+        if (firstInvalidUtf8(seq) != std::string_view::npos) fail(at, "a Char is not valid UTF-8");
+        std::uint32_t cp = n == 1 ? static_cast<unsigned char>(seq[0]) : static_cast<unsigned char>(seq[0]) & (0x7Fu >> n);
+        for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(seq[k]) & 0x3Fu);
+        pos_ += n;
+        return Value::primitive(t, cp);
+      }
+      case PrimitiveType::Decimal: {
+        std::string text = string("a Decimal");
+        if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos)
+          fail(at, "a Decimal is not a decimal number");
+        graph_.decimals.push_back(std::move(text));
+        return Value::primitive(t, graph_.decimals.size() - 1);
+      }
+      default: return Value::primitive(t, fixed(fixedSize(t), what));
+    }
+  }
+
+  PrimitiveType primitiveType(std::string_view what) {
+    const std::size_t at = pos_;
+    std::uint8_t t = u8(what);
+    if (!isValidPrimitive(t)) fail(at, "expected " + std::string(what) + " (1-16 except 4), found " + std::to_string(t));
+    return static_cast<PrimitiveType>(t);
+  }
+
+  const std::string& library(std::int32_t id, std::size_t at) const {
+    auto it = libraries_.find(id);
+    if (it == libraries_.end()) fail(at, "library id " + std::to_string(id) + " is not defined before its use");
+    return it->second;
+  }
+
+  // One BinaryType with its additional information.
+  TypeRef typeEntry(BinaryType bt) {
+    TypeRef t;
+    t.binaryType = bt;
+    switch (bt) {
+      case BinaryType::Primitive:
+      case BinaryType::PrimitiveArray: t.primitive = primitiveType("a primitive type"); break;
+      case BinaryType::SystemClass: t.className = string("a class name"); break;
+      case BinaryType::Class: {
+        t.className = string("a class name");
+        std::size_t at = pos_;
+        t.library = library(i32("a library id"), at);
+        break;
+      }
+      default: break;
+    }
+    return t;
+  }
+
+  BinaryType binaryType() {
+    const std::size_t at = pos_;
+    std::uint8_t b = u8("a member type");
+    if (b > 7) fail(at, "expected a member type (0-7), found " + std::to_string(b));
+    return static_cast<BinaryType>(b);
+  }
+
+  // Stores a value in the open object's next slot.
+  void put(Value v) {
+    Frame& f = stack_.back();
+    graph_.objects[f.object].values.push_back(v);
+    ++f.next;
+  }
+
+  void requireSlot(std::size_t at, RecordType rt) const {
+    if (stack_.empty())
+      fail(at, "a " + std::string(toString(rt)) + " record stands outside any object (expected an object record)");
+  }
+
+  // Creates an object; an object met while another is open is that one's value.
+  std::uint32_t newObject(Object o, std::size_t at) {
+    if (o.id == 0) fail(at, "object id 0 is not a valid id");
+    if (graph_.objects.size() >= limits_.maxRecords) fail(at, "too many objects");
+    const auto index = static_cast<std::uint32_t>(graph_.objects.size());
+    if (o.id > 0 && !byId_.emplace(o.id, index).second) fail(at, "object id " + std::to_string(o.id) + " is used twice");
+    o.offset = at;
+    graph_.objects.push_back(std::move(o));
+    if (!stack_.empty()) put(Value::object(index));
+    return index;
+  }
+
+  void open(std::uint32_t index, std::uint32_t slots, std::size_t at) {
+    if (slots == 0) return;
+    if (stack_.size() >= limits_.maxDepth)
+      fail(at, "objects are nested inline deeper than " + std::to_string(limits_.maxDepth) + " levels");
+    stack_.push_back({index, 0, slots});
+  }
+
+  void classRecord(RecordType rt, std::size_t at) {
+    Object o;
+    o.kind = Object::Kind::Class;
+    o.id = i32("an object id");
+    if (rt == RecordType::ClassWithId) {
+      std::size_t mat = pos_;
+      std::int32_t meta = i32("a metadata id");
+      auto it = metadata_.find(meta);
+      if (it == metadata_.end())
+        fail(mat, "metadata id " + std::to_string(meta) + " names no earlier class record");
+      o.classInfo = it->second;
+    } else {
+      auto info = std::make_shared<ClassInfo>();
+      info->name = string("a class name");
+      std::uint32_t n = count("a member count", left(), "the bytes left");
+      takeSlots(n, pos_);
+      info->memberNames.reserve(n);
+      std::unordered_set<std::string_view> seen;
+      for (std::uint32_t i = 0; i < n; ++i) info->memberNames.push_back(string("a member name"));
+      for (std::uint32_t i = 0; i < n; ++i)
+        if (!seen.insert(info->memberNames[i]).second)
+          fail(at, "class " + info->name + " lists member '" + info->memberNames[i] + "' twice");
+      const bool typed = rt == RecordType::SystemClassWithMembersAndTypes || rt == RecordType::ClassWithMembersAndTypes;
+      if (typed) {
+        std::vector<BinaryType> kinds;
+        kinds.reserve(n);
+        need(n, "the member types");
+        for (std::uint32_t i = 0; i < n; ++i) kinds.push_back(binaryType());
+        info->memberTypes.reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i) info->memberTypes.push_back(typeEntry(kinds[i]));
+      } else {
+        const Schema::Members* known = schema_.membersOf(info->name);
+        if (!known)
+          fail(at, "class " + info->name + " comes without member types and is not a class this reader knows");
+        for (const auto& name : info->memberNames) {
+          auto it = std::find_if(known->begin(), known->end(), [&](const auto& m) { return m.first == name; });
+          if (it == known->end())
+            fail(at, "class " + info->name + " comes without member types and its member '" + name +
+                         "' is not one this reader knows");
+          info->memberTypes.push_back(it->second);
+        }
+      }
+      if (rt == RecordType::ClassWithMembers || rt == RecordType::ClassWithMembersAndTypes) {
+        std::size_t lat = pos_;
+        info->library = library(i32("a library id"), lat);
+      }
+      o.classInfo = info;
+    }
+    const auto slots = static_cast<std::uint32_t>(o.classInfo->memberNames.size());
+    const std::int32_t id = o.id;
+    std::shared_ptr<const ClassInfo> info = o.classInfo;
+    if (rt == RecordType::ClassWithId) takeSlots(slots, at);
+    std::uint32_t index = newObject(std::move(o), at);
+    // Later ClassWithId records refer to this record's metadata by its object id.
+    if (rt != RecordType::ClassWithId) metadata_[id] = std::move(info);
+    graph_.objects[index].values.reserve(slots);
+    open(index, slots, at);
+  }
+
+  void arrayRecord(RecordType rt, std::size_t at) {
+    Object o;
+    o.kind = Object::Kind::Array;
+    o.id = i32("an object id");
+    std::uint32_t length = 0;
+    if (rt == RecordType::BinaryArray) {
+      std::size_t tat = pos_;
+      std::uint8_t shape = u8("an array kind");
+      if (shape != 0 && shape != 1)
+        fail(tat, "expected a single or jagged array (kind 0 or 1), found array kind " + std::to_string(shape));
+      std::size_t rat = pos_;
+      std::int32_t rank = i32("an array rank");
+      if (rank != 1) fail(rat, "expected an array of rank 1, found rank " + std::to_string(rank));
+      length = count("an array length", slotBudget_, "the element budget");
+      o.elementType = typeEntry(binaryType());
+    } else {
+      length = count("an array length", slotBudget_, "the element budget");
+      if (rt == RecordType::ArraySinglePrimitive)
+        o.elementType = TypeRef::of(primitiveType("a primitive type"));
+      else
+        o.elementType = rt == RecordType::ArraySingleString ? TypeRef::string() : TypeRef::object();
+    }
+    takeSlots(length, at);
+    if (o.elementType.binaryType == BinaryType::Primitive) {
+      std::size_t size = std::max<std::size_t>(1, fixedSize(o.elementType.primitive));
+      if (static_cast<std::size_t>(length) * size > left())
+        fail(pos_, "an array of " + std::to_string(length) + " " + std::string(toString(o.elementType.primitive)) +
+                       " values needs more than the " + std::to_string(left()) + " bytes left");
+      PrimitiveType t = o.elementType.primitive;
+      std::uint32_t index = newObject(std::move(o), at);
+      std::vector<Value> values;
+      values.reserve(length);
+      for (std::uint32_t i = 0; i < length; ++i) values.push_back(rawPrimitive(t));
+      graph_.objects[index].values = std::move(values);
+      return;
+    }
+    std::uint32_t index = newObject(std::move(o), at);
+    // Each element takes at least one byte unless it is part of a run of nulls.
+    graph_.objects[index].values.reserve(std::min<std::size_t>(length, left()));
+    open(index, length, at);
+  }
+
+  void nullRun(RecordType rt, std::size_t at) {
+    requireSlot(at, rt);
+    std::size_t cat = pos_;
+    std::uint32_t n = rt == RecordType::ObjectNullMultiple256 ? u8("a null count")
+                                                              : count("a null count", slotBudget_, "the element budget");
+    Frame& f = stack_.back();
+    if (graph_.objects[f.object].kind != Object::Kind::Array)
+      fail(at, "a run of nulls stands in " + describeSlot() + "; runs of nulls belong in arrays");
+    if (n == 0) fail(cat, "a run of 0 nulls");
+    if (n > f.count - f.next)
+      fail(cat, "a run of " + std::to_string(n) + " nulls is longer than the " + std::to_string(f.count - f.next) +
+                    " elements left in the array");
+    auto& values = graph_.objects[f.object].values;
+    values.insert(values.end(), n, Value::null());
+    f.next += n;
+  }
+
+  // Reads one record; returns true at the message end.
+  bool record() {
+    const std::size_t at = pos_;
+    if (left() == 0) {
+      if (stack_.empty()) fail(at, "expected a record or the message end, found the end of the data");
+      fail(at, "expected a value for " + describeSlot() + ", found the end of the data");
+    }
+    if (++records_ > limits_.maxRecords) fail(at, "more than " + std::to_string(limits_.maxRecords) + " records");
+    std::uint8_t type = u8("a record type");
+    if (type > static_cast<std::uint8_t>(RecordType::ArraySingleString))
+      fail(at, "unknown record type " + std::to_string(type));
+    const auto rt = static_cast<RecordType>(type);
+    switch (rt) {
+      case RecordType::SerializationHeader: fail(at, "a second serialization header");
+      case RecordType::ClassWithId:
+      case RecordType::SystemClassWithMembers:
+      case RecordType::ClassWithMembers:
+      case RecordType::SystemClassWithMembersAndTypes:
+      case RecordType::ClassWithMembersAndTypes: classRecord(rt, at); break;
+      case RecordType::BinaryObjectString: {
+        Object o;
+        o.kind = Object::Kind::String;
+        o.id = i32("an object id");
+        o.text = string("a string");
+        newObject(std::move(o), at);
+        break;
+      }
+      case RecordType::BinaryArray:
+      case RecordType::ArraySinglePrimitive:
+      case RecordType::ArraySingleObject:
+      case RecordType::ArraySingleString: arrayRecord(rt, at); break;
+      case RecordType::MemberPrimitiveTyped: {
+        requireSlot(at, rt);
+        PrimitiveType t = primitiveType("a primitive type");
+        put(rawPrimitive(t));
+        break;
+      }
+      case RecordType::MemberReference: {
+        requireSlot(at, rt);
+        std::int32_t id = i32("an object id");
+        if (id <= 0) fail(at + 1, "a reference to object id " + std::to_string(id) + ", which no object can have");
+        Frame& f = stack_.back();
+        refs_.push_back({f.object, f.next, id, at});
+        put(Value::null());
+        break;
+      }
+      case RecordType::ObjectNull:
+        requireSlot(at, rt);
+        put(Value::null());
+        break;
+      case RecordType::MessageEnd:
+        if (!stack_.empty()) fail(at, "the message ends while " + describeSlot() + " still expects a value");
+        return true;
+      case RecordType::BinaryLibrary: {
+        std::int32_t id = i32("a library id");
+        std::string name = string("a library name");
+        if (id == 0) fail(at + 1, "library id 0 is not a valid id");
+        if (!libraries_.emplace(id, std::move(name)).second)
+          fail(at + 1, "library id " + std::to_string(id) + " is defined twice");
+        break;
+      }
+      case RecordType::ObjectNullMultiple256:
+      case RecordType::ObjectNullMultiple: nullRun(rt, at); break;
+    }
+    return false;
+  }
+
+  std::string_view in_;
+  const Schema& schema_;
+  const Limits& limits_;
+  std::size_t pos_ = 0;
+  std::size_t records_ = 0;
+  std::size_t slots_ = 0;
+  std::size_t slotBudget_ = 0;
+  Graph graph_;
+  std::unordered_map<std::int32_t, std::uint32_t> byId_;
+  std::unordered_map<std::int32_t, std::shared_ptr<const ClassInfo>> metadata_;
+  std::unordered_map<std::int32_t, std::string> libraries_;
+  std::vector<PendingRef> refs_;
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+Graph read(std::string_view bytes, const Schema& schema, const Limits& limits) {
+  return Reader(bytes, schema, limits).run();
+}
+
+}  // namespace nrbf

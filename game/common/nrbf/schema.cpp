@@ -1,0 +1,24 @@
+#include "game/common/nrbf/schema.h"
+
+namespace nrbf {
+
+void Schema::addClass(std::string name, Members members) {
+  entries_.push_back({std::move(name), false, std::move(members)});
+}
+
+void Schema::addList(std::string elementName, TypeRef itemsType) {
+  Members members{{"_items", std::move(itemsType)},
+                  {"_size", TypeRef::of(PrimitiveType::Int32)},
+                  {"_version", TypeRef::of(PrimitiveType::Int32)}};
+  entries_.push_back({std::move(elementName), true, std::move(members)});
+}
+
+const Schema::Members* Schema::membersOf(std::string_view className) const {
+  std::string_view element = listElementName(className);
+  for (const auto& e : entries_) {
+    if (e.list ? (!element.empty() && element == e.name) : className == e.name) return &e.members;
+  }
+  return nullptr;
+}
+
+}  // namespace nrbf

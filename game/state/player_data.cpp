@@ -1,0 +1,23 @@
+#include "game/state/player_data.h"
+
+#include <algorithm>
+
+PlayerDataSerializeable makeNewProfile(const PlayerData& defaults) {
+  PlayerDataSerializeable profile;
+  profile.PlayerCash = defaults.PlayerCash;
+  profile.PlayerGold = defaults.PlayerGold;
+  profile.CarsList.clear();
+  profile.StarsList.assign(static_cast<std::size_t>(std::max(0, defaults.TotalLevels)), 0);
+  for (const DataContainerCar& c : defaults.CarsList) {
+    profile.CarsList.push_back({c.ID, c.UnlockPrice, c.UpgradePrice, c.UpgradeLevel, c.Speed, c.Acceleration,
+                                c.Control, c.N2O, c.isLocked, c.isFullyUpgraded});
+  }
+  profile.envioronmentList.clear();
+  for (const PlayerEnvironmentDefaultData& e : defaults.envioronmentList)
+    profile.envioronmentList.push_back({e.ID, e.UnlockPrice, e.isLocked});
+  return profile;
+}
+
+void extendStars(PlayerDataSerializeable& profile, int totalLevels) {
+  while (static_cast<long long>(profile.StarsList.size()) < totalLevels) profile.StarsList.push_back(0);
+}

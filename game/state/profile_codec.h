@@ -1,0 +1,21 @@
+#pragma once
+// GameState.Gd's content: the profile as one serialized object graph that the
+// .NET binary formatter reads and writes for the same classes.
+#include <string>
+#include <string_view>
+
+#include "game/common/nrbf/schema.h"
+#include "game/state/player_data.h"
+
+// The code library the profile's classes are recorded in.
+inline constexpr std::string_view kProfileLibrary = "Korvath, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+std::string encodeProfile(const PlayerDataSerializeable& profile);
+
+// Throws nrbf::Error (with the byte offset and, for a wrong value, the field)
+// when the bytes are not a profile. Members are matched by name: unknown ones
+// are ignored and missing ones keep the record's initial value.
+PlayerDataSerializeable decodeProfile(std::string_view bytes);
+
+// The profile's classes, for records that carry no member types.
+const nrbf::Schema& profileSchema();
