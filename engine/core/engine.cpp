@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "engine/services/analytics_service.h"
 #include "engine/services/services.h"
 
 namespace kv {
@@ -11,6 +12,8 @@ Engine::Engine() : Engine(makeServices(ServicesConfig{})) {}
 
 Engine::Engine(std::unique_ptr<EngineServices> services) : services_(std::move(services)) {
   if (services_ && services_->log) log_ = services_->log;
+  // Analytics lines carry game time.
+  if (services_ && services_->analytics) services_->analytics->setClock([this] { return time_.time; });
 }
 
 Engine::~Engine() {

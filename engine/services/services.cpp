@@ -41,6 +41,7 @@ std::unique_ptr<EngineServices> makeServices(const ServicesConfig& config) {
   s->platform = std::make_unique<Platform>(log, config.headless);
   s->systemInfo = std::make_unique<SystemInfo>(log);
   s->analytics = std::make_unique<AnalyticsService>(log, s->dataDirectory->path());
+  s->web->setReachable(s->systemInfo->reachability() != NetworkReachability::NotReachable);
   return s;
 }
 
