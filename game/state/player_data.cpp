@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-PlayerDataSerializeable makeNewProfile(const PlayerData& defaults) {
+PlayerDataSerializeable makeNewProfile(const PlayerDataDefaults& defaults) {
   PlayerDataSerializeable profile;
   profile.PlayerCash = defaults.PlayerCash;
   profile.PlayerGold = defaults.PlayerGold;

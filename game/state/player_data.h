@@ -78,8 +78,9 @@ struct PlayerEnvironmentDefaultData {
   bool operator==(const PlayerEnvironmentDefaultData&) const = default;
 };
 
-// The designer's defaults for a new profile.
-struct PlayerData {
+// The designer's defaults for a new profile (the values of the scene's
+// `PlayerData` component, see player_data_controller.h).
+struct PlayerDataDefaults {
   std::int32_t PlayerGold = 100;
   std::int32_t PlayerCash = 100;
   std::int32_t CurrentPlayerLevel = 1;
@@ -88,13 +89,13 @@ struct PlayerData {
   std::vector<DataContainerCar> CarsList;
   std::vector<PlayerEnvironmentDefaultData> envioronmentList;
 
-  bool operator==(const PlayerData&) const = default;
+  bool operator==(const PlayerDataDefaults&) const = default;
 };
 
 // A new profile from the defaults: a fresh record with the defaults' gold and
 // cash, TotalLevels zero stars, and one entry per default vehicle and
 // environment, every field copied.
-PlayerDataSerializeable makeNewProfile(const PlayerData& defaults);
+PlayerDataSerializeable makeNewProfile(const PlayerDataDefaults& defaults);
 
 // Appends zero stars until the profile has totalLevels entries. A longer list
 // is left as it is; vehicles and environments are never touched.
