@@ -1,0 +1,23 @@
+#include "content/profile_store_builder.h"
+
+#include "content/default_data_loader.h"
+
+namespace content {
+
+PlayerDataDefaults loadDefaultData() { return loadDefaultPlayerData(KORVATH_CONTENT_DIR); }
+
+PlayerDataController& buildProfileStore(kv::Engine& engine) {
+  // The defaults are read before any object exists, so a malformed file stops
+  // start-up without leaving half a store behind.
+  PlayerDataDefaults values = loadDefaultData();
+  kv::Engine::ConstructionScope scope(engine);
+  auto& root = engine.createObject("PlayerDataController");
+  auto& defaultsObject = engine.createObject("DefaultPlayerData", &root);
+  auto& data = defaultsObject.AddComponent<PlayerData>();
+  static_cast<PlayerDataDefaults&>(data) = values;
+  auto& store = root.AddComponent<PlayerDataController>();
+  store.defaultPlayerDataObject = &defaultsObject;
+  return store;
+}
+
+}  // namespace content

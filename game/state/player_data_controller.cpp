@@ -1,0 +1,64 @@
+#include "game/state/player_data_controller.h"
+
+#include "engine/services/data_dir.h"
+#include "engine/services/files.h"
+#include "engine/services/services.h"
+#include "game/state/profile_file.h"
+
+PlayerDataController::PlayerDataController() {
+  expose("Load", &PlayerDataController::Load);
+  expose("LoadSaveDeafultData", &PlayerDataController::LoadSaveDeafultData);
+  expose("Save", &PlayerDataController::Save);
+  expose("HandleIncreamentData", &PlayerDataController::HandleIncreamentData);
+}
+
+void PlayerDataController::Awake() {
+  Instance = this;  // replaces any earlier store without checking
+  Load();
+  engine().dontDestroyOnLoad(gameObject());
+}
+
+std::string PlayerDataController::path() const {
+  return engine().services().dataDirectory->path() + fileName;
+}
+
+const PlayerData* PlayerDataController::defaults() const {
+  if (!defaultPlayerDataObject) return nullptr;
+  return defaultPlayerDataObject->GetComponent<PlayerData>();
+}
+
+void PlayerDataController::Load() {
+  const std::string file = path();
+  if (!kv::fileExists(file)) {
+    LoadSaveDeafultData();
+    return;
+  }
+  ProfileFile store(engine().log());
+  ProfileLoad loaded = store.load(file);
+  if (loaded.status != ProfileLoad::Status::Loaded) {
+    // Unreadable: the file was kept aside and logged; start as on a first run.
+    LoadSaveDeafultData();
+    return;
+  }
+  playerData = std::move(loaded.profile);
+  HandleIncreamentData();
+}
+
+void PlayerDataController::LoadSaveDeafultData() {
+  if (const PlayerData* d = defaults()) {
+    playerData = makeNewProfile(*d);
+  } else {
+    engine().log().error("PlayerDataController: no PlayerData default data; the profile starts from the record's values");
+    playerData = makeNewProfile(PlayerDataDefaults{});
+  }
+  Save();
+}
+
+void PlayerDataController::Save() {
+  ProfileFile store(engine().log());
+  lastSaveOk_ = static_cast<bool>(store.save(path(), playerData));
+}
+
+void PlayerDataController::HandleIncreamentData() {
+  if (const PlayerData* d = defaults()) extendStars(playerData, d->TotalLevels);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The profile store: owns the live profile, loads GameState.Gd at creation
+// (or makes a new profile from the designer's defaults) and saves it whole.
+#include <string>
+
+#include "engine/core/engine.h"
+#include "game/state/player_data.h"
+
+// The designer's default data, a component of the profile store's scene.
+class PlayerData : public kv::Component, public PlayerDataDefaults {};
+
+class PlayerDataController : public kv::Component {
+ public:
+  static inline kv::Ref<PlayerDataController> Instance;
+
+  PlayerDataSerializeable playerData;
+  kv::Ref<kv::GameObject> defaultPlayerDataObject;
+  std::string fileName = "/GameState.Gd";
+
+  PlayerDataController();
+
+  void Awake() override;
+
+  void Load();
+  void LoadSaveDeafultData();
+  void Save();
+  void HandleIncreamentData();
+
+  // The file's path: the persistent data directory followed by fileName.
+  std::string path() const;
+  // Whether the last save reached the disk (a failed save is logged and the
+  // game goes on with the profile in memory).
+  bool lastSaveSucceeded() const { return lastSaveOk_; }
+
+ private:
+  const PlayerData* defaults() const;
+  bool lastSaveOk_ = true;
+};
