@@ -13,6 +13,10 @@ void Schema::addList(std::string elementName, TypeRef itemsType) {
   entries_.push_back({std::move(elementName), true, std::move(members)});
 }
 
+void Schema::merge(const Schema& other) {
+  entries_.insert(entries_.end(), other.entries_.begin(), other.entries_.end());
+}
+
 const Schema::Members* Schema::membersOf(std::string_view className) const {
   std::string_view element = listElementName(className);
   for (const auto& e : entries_) {

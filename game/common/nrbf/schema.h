@@ -20,6 +20,9 @@ class Schema {
   // whatever library or version the file names): _items, _size, _version.
   void addList(std::string elementName, TypeRef itemsType);
 
+  // Adds every class and list the other schema knows.
+  void merge(const Schema& other);
+
   // The known members of a class, or nullptr.
   const Members* membersOf(std::string_view className) const;
 

@@ -1,0 +1,49 @@
+#pragma once
+// Loading and saving a file that holds one object graph, so that a player's
+// file is never lost: saves check their own bytes and replace the file
+// atomically; a file that exists but cannot be read is moved aside (never
+// deleted or overwritten) and reported, and the caller starts afresh.
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/core/log.h"
+#include "engine/services/files.h"
+
+namespace nrbf {
+
+enum class LoadStatus { Loaded, Missing, Unreadable };
+
+struct FileLoad {
+  LoadStatus status = LoadStatus::Missing;
+  std::string error;   // Unreadable: why
+  std::string keptAs;  // Unreadable: where the file now is (empty if it could not be moved)
+};
+
+class GraphFile {
+ public:
+  // Decodes bytes into the caller's record; throws on bytes it cannot use.
+  using Decode = std::function<void(std::string_view bytes)>;
+  // Checks freshly serialized bytes; throws if they do not read back as meant.
+  using Check = std::function<void(std::string_view bytes)>;
+
+  GraphFile(kv::Log& log, std::string label);
+
+  // Removes temporaries an interrupted save left, then reads path. A missing
+  // file is Missing; one that cannot be read or decoded is renamed to
+  // path + ".unreadable-<local time>", logged, and reported Unreadable.
+  FileLoad load(const std::string& path, const Decode& decode);
+
+  // Checks bytes, then replaces path atomically. On failure the old file is
+  // untouched and the failure is logged. An unreadable file that load could
+  // not move aside is never replaced.
+  kv::FileResult save(const std::string& path, std::string_view bytes, const Check& check);
+
+ private:
+  kv::Log& log_;
+  std::string label_;
+  std::set<std::string> keepOut_;
+};
+
+}  // namespace nrbf
