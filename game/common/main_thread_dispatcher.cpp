@@ -5,7 +5,7 @@
 
 namespace MainThreadDispatcher {
 
-void Enqueue(kv::Component& owner, std::function<kv::Routine()> routine) {
+void EnqueueRoutine(kv::Component& owner, std::function<kv::Routine()> routine) {
   kv::Ref<kv::Component> target(owner);
   owner.engine().services().dispatcher->post([target, routine = std::move(routine)] {
     if (kv::Component* c = target.getIfAlive()) c->StartCoroutine(routine());

@@ -10,7 +10,7 @@
 namespace MainThreadDispatcher {
 
 // Starts routine() as a routine of owner on the main thread's next frame.
-void Enqueue(kv::Component& owner, std::function<kv::Routine()> routine);
+void EnqueueRoutine(kv::Component& owner, std::function<kv::Routine()> routine);
 // Runs fn on the main thread's next frame while owner is alive.
 void Enqueue(kv::Component& owner, std::function<void()> fn);
 
