@@ -44,13 +44,28 @@ class InputError : public std::runtime_error {
 
 // ---- record -> JSON ----
 
-Json floatJson(float f) {
-  if (std::isnan(f)) return "NaN";
-  if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
-  // The shortest text that reads back as f; as a double it prints the same.
+// The float's shortest text that reads back as the same float, as a double
+// (which prints as the same text).
+double shortestAsDouble(float f) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, f);
   return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+}
+
+Json floatJson(float f) {
+  if (std::isnan(f)) return "NaN";
+  if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+  return shortestAsDouble(f);
+}
+
+// The float that floatJson prints as d. Rounding d to float gives it for
+// every float but two (+-7.038531e-26), whose double rounds to a neighbour.
+float floatFromDouble(double d) {
+  const float f = static_cast<float>(d);
+  if (shortestAsDouble(f) == d) return f;
+  for (float g : {std::nextafter(f, -HUGE_VALF), std::nextafter(f, HUGE_VALF)})
+    if (shortestAsDouble(g) == d) return g;
+  return f;
 }
 
 Json profileJson(const PlayerDataSerializeable& p) {
@@ -142,9 +157,10 @@ class Fields {
     }
     if (!v.is_number()) throw InputError(field(key) + "expected a number, found " + v.dump());
     double d = v.get<double>();
-    if (std::fabs(d) > std::numeric_limits<float>::max())
+    // Up to half an ulp above the largest float still rounds to it.
+    if (std::fabs(d) >= 0x1.ffffffp+127)
       throw InputError(field(key) + v.dump() + " does not fit a 32-bit float");
-    out = static_cast<float>(d);
+    out = floatFromDouble(d);
   }
 
   void get(const char* key, std::string& out) {
