@@ -1,14 +1,14 @@
 #include "engine/services/web.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <functional>
+#include <condition_variable>
 #include <mutex>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -20,90 +20,8 @@ namespace kv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A tiny HTTP/1.1 server on 127.0.0.1 with an ephemeral port. Each connection
-// gets its own thread and the reply the handler chooses for the path.
-class LocalHttpServer {
- public:
-  struct Reply {
-    int status = 200;
-    std::string body;
-    int delayMs = 0;          // wait before answering (cut short when the server stops)
-    bool sendLength = true;   // false: the body ends when the connection closes
-    std::string location;     // Location header for redirects
-  };
-  using Handler = std::function<Reply(const std::string& path)>;
-
-  explicit LocalHttpServer(Handler handler) : handler_(std::move(handler)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0)
-      throw std::runtime_error("test server cannot listen");
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    acceptor_ = std::thread([this] { acceptLoop(); });
-  }
-  ~LocalHttpServer() {
-    stop_.store(true);
-    acceptor_.join();
-    for (auto& t : connections_) t.join();
-    ::close(fd_);
-  }
-
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  int requests() const { return requests_.load(); }
-
- private:
-  void acceptLoop() {
-    while (!stop_.load()) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (c < 0) continue;
-      connections_.emplace_back([this, c] { serve(c); });
-    }
-  }
-
-  void serve(int c) {
-    std::string request;
-    char buf[4096];
-    while (request.find("\r\n\r\n") == std::string::npos && !stop_.load()) {
-      pollfd p{c, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      ssize_t n = ::recv(c, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      request.append(buf, static_cast<std::size_t>(n));
-    }
-    if (request.find("\r\n\r\n") != std::string::npos) {
-      requests_.fetch_add(1);
-      std::string path = request.substr(4, request.find(' ', 4) - 4);  // after "GET "
-      Reply r = handler_(path);
-      for (auto until = Clock::now() + std::chrono::milliseconds(r.delayMs); Clock::now() < until && !stop_.load();)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      std::string head = "HTTP/1.1 " + std::to_string(r.status) + " Test\r\nConnection: close\r\n";
-      if (r.sendLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-      if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
-      std::string all = head + "\r\n" + r.body;
-      for (std::size_t done = 0; done < all.size() && !stop_.load();) {
-        ssize_t n = ::send(c, all.data() + done, all.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
-    }
-    ::close(c);
-  }
-
-  Handler handler_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> requests_{0};
-  std::thread acceptor_;
-  std::vector<std::thread> connections_;  // touched by the acceptor thread, then the destructor
-};
+using httplib::Request;
+using httplib::Response;
 
 bool waitDone(const WebRequest& r, double seconds = 5) {
   auto until = Clock::now() + std::chrono::duration<double>(seconds);
@@ -111,34 +29,92 @@ bool waitDone(const WebRequest& r, double seconds = 5) {
   return r.isDone();
 }
 
-LocalHttpServer::Reply reply(int status, std::string body, int delayMs = 0, bool sendLength = true,
-                             std::string location = {}) {
-  LocalHttpServer::Reply r;
-  r.status = status;
-  r.body = std::move(body);
-  r.delayMs = delayMs;
-  r.sendLength = sendLength;
-  r.location = std::move(location);
-  return r;
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The server library sets up function-local statics (its table of request
+// methods) on the first request it parses. Its code is not instrumented, so
+// the thread sanitizer misses the guard of those statics and reports the
+// second worker thread that reads them as a race. One request served and
+// joined here sets them up before any test runs requests in parallel.
+void primeServerLibrary() {
+  httplib::Server primer;
+  int port = primer.bind_to_any_port("127.0.0.1");
+  if (port <= 0) return;
+  std::thread listener([&] { primer.listen_after_bind(); });
+  while (!primer.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  httplib::Client("127.0.0.1", port).Get("/");
+  primer.stop();
+  listener.join();
 }
 
-LocalHttpServer::Reply route(const std::string& path) {
-  const std::string over(WebClient::kMaxBodyBytes + 1, 'b');
-  if (path == "/hello") return reply(200, "hi there");
-  if (path == "/slow") return reply(200, "late", 3000);
-  if (path == "/to-file") return reply(302, "", 0, true, "file:///etc/passwd");
-  if (path == "/to-hello") return reply(302, "", 0, true, "/hello");
-  if (path == "/max") return reply(200, std::string(WebClient::kMaxBodyBytes, 'b'));
-  if (path == "/over") return reply(200, over);
-  if (path == "/over-unsized") return reply(200, over, 0, false);
-  return reply(404, "missing");
-}
-
+// Each test gets a web server on 127.0.0.1 with an ephemeral port, run on its
+// own thread. /slow answers only when the test ends (or after 5 s), so a
+// request to it is still running for as long as the test needs.
 class WebClientTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    primeServerLibrary();
+    server.set_pre_routing_handler([this](const Request&, Response&) {
+      requests.fetch_add(1);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.Get("/hello", [](const Request&, Response& res) { res.set_content("hi there", "text/plain"); });
+    server.Get("/to-hello", [](const Request&, Response& res) { res.set_redirect("/hello"); });
+    server.Get("/to-file", [](const Request&, Response& res) { res.set_redirect("file:///etc/passwd"); });
+    server.Get("/missing", [](const Request&, Response& res) {
+      res.status = 404;
+      res.set_content("missing", "text/plain");
+    });
+    // The large bodies are octet streams, which the server does not compress.
+    server.Get("/max", [](const Request&, Response& res) {
+      res.set_content(std::string(WebClient::kMaxBodyBytes, 'b'), "application/octet-stream");
+    });
+    server.Get("/over", [](const Request&, Response& res) {
+      res.set_content(std::string(WebClient::kMaxBodyBytes + 1, 'b'), "application/octet-stream");
+    });
+    server.Get("/over-chunked", [](const Request&, Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+        const std::string block(64 * 1024, 'b');
+        if (offset <= WebClient::kMaxBodyBytes) return sink.write(block.data(), block.size());
+        sink.done();
+        return true;
+      });
+    });
+    server.Get("/slow", [this](const Request&, Response& res) {
+      std::unique_lock lock(releaseMutex);
+      released.wait_for(lock, std::chrono::seconds(5), [this] { return isReleased; });
+      res.set_content("late", "text/plain");
+    });
+
+    int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    base = "http://127.0.0.1:" + std::to_string(port);
+    listener = std::thread([this] { server.listen_after_bind(); });
+    // stop() does nothing until the listener runs, so TearDown must not get there first.
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  void TearDown() override {
+    {
+      std::lock_guard lock(releaseMutex);
+      isReleased = true;
+    }
+    released.notify_all();
+    server.stop();
+    if (listener.joinable()) listener.join();
+  }
+
+  std::string url(const std::string& path) const { return base + path; }
+
   test::QuietLog q;
   MainThreadDispatcher dispatcher{q.log};
-  LocalHttpServer server{route};
+  httplib::Server server;
+  std::thread listener;
+  std::string base;
+  std::atomic<int> requests{0};
+  std::mutex releaseMutex;
+  std::condition_variable released;
+  bool isReleased = false;
 };
 
 TEST_F(WebClientTest, AnswersFromTheServer) {
@@ -147,65 +123,73 @@ TEST_F(WebClientTest, AnswersFromTheServer) {
     const char* path;
     bool ok;
     long status;
-    std::size_t bodySize;
-    const char* error;  // fragment; "" for none
+    const char* body;   // nullptr: a body of kMaxBodyBytes
+    const char* error;  // fragment of the error when not ok
   };
   const Case cases[] = {
-      {"/hello", true, 200, 8, ""},
-      {"/to-hello", true, 200, 8, ""},
-      {"/nothing-here", false, 404, 7, "HTTP 404"},
-      {"/max", true, 200, WebClient::kMaxBodyBytes, ""},
-      {"/over", false, 200, 0, "larger than"},
-      {"/over-unsized", false, 200, 0, "larger than"},
-      {"/to-file", false, 302, 0, ""},
+      {"/hello", true, 200, "hi there", ""},
+      {"/to-hello", true, 200, "hi there", ""},
+      {"/missing", false, 404, "missing", "HTTP 404"},
+      {"/max", true, 200, nullptr, ""},
+      // Too large by its announced length, and by what arrives without one.
+      {"/over", false, 200, "", "larger than"},
+      {"/over-chunked", false, 200, "", "larger than"},
+      // Redirects stay on http and https.
+      {"/to-file", false, 302, "", "file"},
   };
-  std::vector<std::shared_ptr<WebRequest>> requests;
-  for (const auto& c : cases) requests.push_back(web.get(server.url(c.path), 10));
-  for (std::size_t i = 0; i < requests.size(); ++i) {
+  std::vector<std::shared_ptr<WebRequest>> started;
+  for (const auto& c : cases) started.push_back(web.get(url(c.path), 10));
+  for (std::size_t i = 0; i < started.size(); ++i) {
     const auto& c = cases[i];
-    const auto& r = *requests[i];
+    const auto& r = *started[i];
     SCOPED_TRACE(c.path);
     ASSERT_TRUE(waitDone(r));
     EXPECT_EQ(r.ok(), c.ok);
     EXPECT_EQ(r.status(), c.status);
-    EXPECT_EQ(r.body().size(), c.bodySize);
+    // Compared whole but not printed: the largest is megabytes long.
+    std::string body = r.body();
+    EXPECT_TRUE(body == (c.body ? std::string(c.body) : std::string(WebClient::kMaxBodyBytes, 'b')))
+        << body.size() << " bytes: " << body.substr(0, 40);
     if (c.ok) EXPECT_EQ(r.error(), "");
     else EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
   }
-  EXPECT_EQ(requests[0]->body(), "hi there");
-  EXPECT_EQ(requests[2]->body(), "missing");
 }
 
 TEST_F(WebClientTest, TimesOutAndDoesNotHoldUpOtherRequests) {
   WebClient web(q.log);
   auto start = Clock::now();
-  auto slow = web.get(server.url("/slow"), 0.3);
-  auto fast = web.get(server.url("/hello"), 5);
+  auto slow = web.get(url("/slow"), 0.2);
+  auto fast = web.get(url("/hello"), 5);
   ASSERT_TRUE(waitDone(*fast));
   EXPECT_TRUE(fast->ok());
   EXPECT_FALSE(slow->isDone());
   ASSERT_TRUE(waitDone(*slow));
-  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  EXPECT_GE(elapsed, 0.25);
-  EXPECT_LT(elapsed, 1.5);
+  double elapsed = secondsSince(start);
+  EXPECT_GE(elapsed, 0.15);
+  EXPECT_LT(elapsed, 1.0);
   EXPECT_FALSE(slow->ok());
   EXPECT_EQ(slow->status(), 0);
+  EXPECT_EQ(slow->body(), "");
   EXPECT_NE(slow->error().find("timed out"), std::string::npos) << slow->error();
 }
 
 TEST_F(WebClientTest, ARefusedConnectionFails) {
   // Bound but not listening: connections to this port are refused.
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+               ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+  if (!bound) ::close(fd);
+  ASSERT_TRUE(bound);
   WebClient web(q.log);
   auto r = web.get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", 2);
-  ASSERT_TRUE(waitDone(*r));
+  bool done = waitDone(*r);
   ::close(fd);
+  ASSERT_TRUE(done);
   EXPECT_FALSE(r->ok());
   EXPECT_EQ(r->status(), 0);
   EXPECT_FALSE(r->error().empty());
@@ -213,40 +197,40 @@ TEST_F(WebClientTest, ARefusedConnectionFails) {
 
 TEST_F(WebClientTest, OtherSchemesAndOfflineModeFailAtOnceWithoutARequest) {
   WebClient web(q.log);
-  for (const std::string& url : {std::string("ftp://127.0.0.1/x"), std::string("file:///etc/passwd"),
-                                std::string("not a url"), std::string("")}) {
+  for (const std::string url : {"ftp://127.0.0.1/x", "file:///etc/passwd", "not a url", ""}) {
     auto r = web.get(url, 1);
     EXPECT_TRUE(r->isDone()) << url;
-    EXPECT_FALSE(r->ok());
-    EXPECT_FALSE(r->error().empty());
+    EXPECT_FALSE(r->ok()) << url;
+    EXPECT_FALSE(r->error().empty()) << url;
   }
   web.setReachable(false);
-  auto offline = web.get(server.url("/hello"), 1);
+  auto offline = web.get(url("/hello"), 1);
   EXPECT_TRUE(offline->isDone());
-  EXPECT_NE(offline->error().find("not reachable"), std::string::npos);
+  EXPECT_NE(offline->error().find("not reachable"), std::string::npos) << offline->error();
   web.setReachable(true);
-  auto online = web.get(server.url("/hello"), 5);
+  auto online = web.get(url("/hello"), 5);
   ASSERT_TRUE(waitDone(*online));
-  EXPECT_EQ(server.requests(), 1);
+  EXPECT_TRUE(online->ok());
+  EXPECT_EQ(requests.load(), 1);
 }
 
 TEST_F(WebClientTest, CompletionRunsOnTheNextDrain) {
   WebClient web(q.log, &dispatcher);
   int calls = 0;
   std::string body;
-  auto r = web.get(server.url("/hello"), 5, [&](const WebRequest& done) {
+  auto r = web.get(url("/hello"), 5, [&](const WebRequest& done) {
     ++calls;
     body = done.body();
   });
   auto refused = web.get("gopher://127.0.0.1/", 5, [&](const WebRequest& done) { calls += done.ok() ? 100 : 10; });
   ASSERT_TRUE(waitDone(*r));
-  // Finished requests post their completion after they are done; give it a moment to arrive.
+  // The worker posts the completion just after marking the request done.
   for (int i = 0; i < 1000 && dispatcher.pending() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(calls, 0);  // nothing runs off the main thread
   EXPECT_EQ(dispatcher.drain(), 2u);
   EXPECT_EQ(calls, 11);
   EXPECT_EQ(body, "hi there");
-  EXPECT_THROW(WebClient(q.log).get(server.url("/hello"), 1, [](const WebRequest&) {}), std::invalid_argument);
+  EXPECT_THROW(WebClient(q.log).get(url("/hello"), 1, [](const WebRequest&) {}), std::invalid_argument);
 }
 
 TEST_F(WebClientTest, DestroyingTheClientCancelsWhatIsRunning) {
@@ -255,14 +239,14 @@ TEST_F(WebClientTest, DestroyingTheClientCancelsWhatIsRunning) {
   auto start = Clock::now();
   {
     WebClient web(q.log, &dispatcher);
-    r = web.get(server.url("/slow"), 10, [&](const WebRequest&) { called = true; });
-    while (server.requests() == 0 && Clock::now() - start < std::chrono::seconds(5))
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    r = web.get(url("/slow"), 10, [&](const WebRequest&) { called = true; });
+    while (requests.load() == 0 && secondsSince(start) < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(requests.load(), 1);
   }
-  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
+  EXPECT_LT(secondsSince(start), 1.0);
   EXPECT_TRUE(r->isDone());
   EXPECT_FALSE(r->ok());
-  EXPECT_NE(r->error().find("cancelled"), std::string::npos);
+  EXPECT_NE(r->error().find("cancelled"), std::string::npos) << r->error();
   dispatcher.drain();
   EXPECT_FALSE(called);
 }
