@@ -201,10 +201,10 @@ class Writer {
       }
       std::size_t run = 1;
       while (i + run < o.values.size() && o.values[i + run].isNull()) ++run;
-      // Runs as the formatter writes them: one or two nulls one by one, up to
+      // Runs as Mono's formatter writes them: a single null on its own, up to
       // 255 with a one-byte count, longer ones with a four-byte count.
-      if (run <= 2) {
-        for (std::size_t k = 0; k < run; ++k) byte(RecordType::ObjectNull);
+      if (run == 1) {
+        byte(RecordType::ObjectNull);
       } else if (run < 256) {
         byte(RecordType::ObjectNullMultiple256);
         u8(static_cast<std::uint8_t>(run));

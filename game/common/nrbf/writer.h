@@ -4,7 +4,7 @@
 // (breadth first), ids counted from 1 in that order with libraries taking ids
 // from the same count, strings written where first used and referenced
 // afterwards, a class's member list written once and ClassWithId after that,
-// trailing nulls of an array as null runs, then the message end.
+// runs of nulls in an array as one record, then the message end.
 #include <stdexcept>
 #include <string>
 
