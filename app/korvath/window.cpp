@@ -1,0 +1,51 @@
+#ifdef KORVATH_HAS_FRONTEND
+#include "app/korvath/window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/korvath/headless.h"
+#include "content/session.h"
+#include "frontend/window.h"
+
+int runWindow(const RunOptions& options) {
+  content::GameSession session(sessionOptionsFrom(options, false));
+
+  frontend::WindowOptions w;
+  w.width = options.windowWidth;
+  w.height = options.windowHeight;
+  w.fullscreen = options.fullscreen;
+  w.screenshotDir = options.screenshotsDir;
+  w.assetDirs = {KORVATH_CONTENT_DIR};
+
+  int code = 0;
+  try {
+    // The window first, so it sees the first scene load.
+    frontend::Window window(session.engine(), w);
+    if (!session.start()) return 1;
+    bool closed = false;
+    while (!session.finished()) {
+      const double dt = window.pollEvents();
+      if (window.closeRequested()) {
+        closed = true;
+        break;
+      }
+      const Uint64 start = SDL_GetPerformanceCounter();
+      session.frame(dt);
+      window.setSimulationTime(static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                               static_cast<double>(SDL_GetPerformanceFrequency()));
+      window.draw();
+    }
+    // Closing the window is how a player leaves; a driver's outcome counts only when it finished.
+    code = closed ? 0 : session.exitCode();
+  } catch (const std::exception& e) {
+    session.log().error(std::string("Window: ") + e.what());
+    return 1;
+  }
+  const std::string line = session.resultLine();
+  if (!line.empty()) std::printf("%s\n", line.c_str());
+  return code;
+}
+#endif

@@ -1,0 +1,72 @@
+#pragma once
+// Sound: the SDL audio device fed by the mixer, and the scene's audio sources
+// turned into voices each frame. A source that plays (isPlaying) with a clip
+// has a voice that follows its volume, pitch, loop and mute; Play() again
+// restarts it; a clip played once ends and stays silent until the next
+// Play(); one-shots play to their end even when their source goes away. The
+// master volume follows the engine's.
+//
+// Clips come from their samples, else from their WAV file, else from the
+// generated sound of their name (see sound_synth.h). Without a sound device
+// everything runs silently.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "frontend/audio_mixer.h"
+#include "frontend/scene_snapshot.h"
+
+namespace frontend {
+
+class AudioOutput {
+ public:
+  // Without `device` (or without a sound device) it keeps the model drained
+  // of one-shots but makes no sound.
+  AudioOutput(kv::Log& log, std::vector<std::string> assetDirs, bool device = true);
+  ~AudioOutput();
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+  bool hasDevice() const { return device_ != 0; }
+  void sync(const SceneSnapshot& scene, float masterVolume);
+  // A sound of the frontend's own (the UI click), by generated name.
+  void playNamed(const std::string& name, float volume);
+
+  // The samples a clip plays (null when it has none); exposed for tests.
+  std::shared_ptr<const PcmClip> pcmFor(const std::shared_ptr<kv::AudioClip>& clip);
+  Mixer& mixer() { return mixer_; }
+
+ private:
+  struct SourceState {
+    kv::Ref<kv::AudioSource> source;
+    Mixer::VoiceId voice = 0;
+    const kv::AudioClip* clip = nullptr;
+    unsigned playCount = 0;
+    bool ended = false;  // played to its end; waits for the next Play()
+    bool seen = false;
+  };
+  struct ClipEntry {
+    std::weak_ptr<kv::AudioClip> source;
+    std::size_t samples = 0;
+    std::string path;
+    std::shared_ptr<const PcmClip> pcm;
+  };
+  void syncSource(kv::AudioSource& s);
+  std::shared_ptr<const PcmClip> loadWav(const std::string& path, const std::string& label);
+  std::shared_ptr<const PcmClip> generated(const std::string& name);
+  static void callback(void* self, Uint8* stream, int bytes);
+
+  kv::Log& log_;
+  std::vector<std::string> dirs_;
+  Mixer mixer_;
+  SDL_AudioDeviceID device_ = 0;  // opened once the mixer exists
+  std::unordered_map<const kv::AudioSource*, SourceState> sources_;
+  std::unordered_map<const kv::AudioClip*, ClipEntry> clips_;
+  std::unordered_map<std::string, std::shared_ptr<const PcmClip>> generated_;
+};
+
+}  // namespace frontend

@@ -1,0 +1,44 @@
+#pragma once
+// GL copies of meshes: the primitives, built on first use, and meshes made by
+// code, uploaded again whenever their revision changes.
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/render.h"
+#include "frontend/gl.h"
+#include "frontend/mesh_data.h"
+
+namespace frontend {
+
+struct GpuMesh {
+  gl::VertexArray vao;
+  gl::Buffer vertices, indices;
+  GLsizei indexCount = 0;
+  Bounds bounds;
+  bool hasAlpha = false;
+  bool dynamic = false;  // made by code: winding is not trusted, drawn two-sided
+  void upload(const MeshData& data, bool streaming);
+};
+
+class MeshCache {
+ public:
+  // The mesh a filter shows: its own mesh when set, else its primitive; null
+  // when it has neither or the mesh is empty.
+  const GpuMesh* meshFor(const kv::MeshFilter& filter);
+  const GpuMesh* primitive(kv::PrimitiveType type);
+  // Frees the copies of meshes nobody holds any more.
+  void collect();
+  std::size_t dynamicCount() const { return dynamic_.size(); }
+
+ private:
+  struct Entry {
+    std::weak_ptr<kv::Mesh> source;
+    unsigned revision = 0;
+    GpuMesh mesh;
+  };
+  std::array<std::unique_ptr<GpuMesh>, 8> primitives_;
+  std::unordered_map<const kv::Mesh*, Entry> dynamic_;
+};
+
+}  // namespace frontend

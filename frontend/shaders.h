@@ -1,0 +1,254 @@
+#pragma once
+// GLSL sources of the renderer (OpenGL 3.3 core).
+
+namespace frontend::shaders {
+
+// Lit surfaces: directional sun with a shadow map, up to four point lights,
+// ambient, contact shadows under vehicles, emission and fog.
+inline constexpr const char* kSurfaceVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform vec2 uUVOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUV = aUV + uUVOffset;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kSurfaceFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform float uEmission;
+uniform int uUnlit;
+
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;      // direction the light travels
+uniform vec3 uSunColor;    // colour x intensity
+uniform vec3 uAmbient;
+
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform float uShadowTexel;   // world size of one shadow-map texel
+uniform vec3 uShadowCenter;
+uniform float uShadowRadius;
+
+uniform int uPointCount;
+uniform vec4 uPointPos[4];    // xyz, range
+uniform vec3 uPointColor[4];
+
+uniform int uVehicleCount;
+uniform mat4 uVehicleToLocal[8];
+uniform vec4 uVehicleBox[8];  // centre x, centre z, half x, half z (vehicle space)
+uniform float uVehicleBottom[8];
+uniform int uSelfVehicle;
+
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+
+float sunShadow(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vWorld + n * (uShadowTexel * 1.5);
+  vec4 s = uShadowMatrix * vec4(p, 1.0);
+  vec3 c = s.xyz / s.w;
+  if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+  vec2 texel = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
+  float sum = 0.0;
+  sum += texture(uShadowMap, vec3(c.xy + vec2(-0.5, -0.5) * texel, c.z));
+  sum += texture(uShadowMap, vec3(c.xy + vec2(0.5, -0.5) * texel, c.z));
+  sum += texture(uShadowMap, vec3(c.xy + vec2(-0.5, 0.5) * texel, c.z));
+  sum += texture(uShadowMap, vec3(c.xy + vec2(0.5, 0.5) * texel, c.z));
+  float lit = sum * 0.25;
+  // Fade out towards the edge of the shadowed area.
+  float edge = smoothstep(0.8, 1.0, length(vWorld.xz - uShadowCenter.xz) / uShadowRadius);
+  return mix(lit, 1.0, edge);
+}
+
+float contactShadow() {
+  float dark = 0.0;
+  for (int i = 0; i < uVehicleCount; ++i) {
+    if (i == uSelfVehicle) continue;
+    vec3 p = (uVehicleToLocal[i] * vec4(vWorld, 1.0)).xyz;
+    vec4 box = uVehicleBox[i];
+    vec2 q = (p.xz - box.xy) / (box.zw * 1.15);
+    float footprint = 1.0 - smoothstep(0.55, 1.0, length(q));
+    float below = uVehicleBottom[i] - p.y;  // metres under the vehicle's lowest point
+    float near = (1.0 - smoothstep(0.0, 1.5, below)) * smoothstep(-0.35, -0.05, below);
+    dark = max(dark, footprint * near);
+  }
+  return 1.0 - 0.6 * dark;
+}
+
+void main() {
+  vec4 base = uColor * texture(uTexture, vUV) * vColor;
+  vec3 rgb;
+  if (uUnlit != 0) {
+    rgb = base.rgb;
+  } else {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 l = -uSunDir;
+    float diffuse = max(dot(n, l), 0.0);
+    float shadow = diffuse > 0.0 ? sunShadow(n) : 1.0;
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.25 * step(0.0, dot(n, l));
+    // Ambient from above is a little brighter than from below.
+    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+    vec3 light = ambient * contactShadow() + uSunColor * diffuse * shadow;
+    for (int i = 0; i < uPointCount; ++i) {
+      vec3 d = uPointPos[i].xyz - vWorld;
+      float dist = length(d);
+      float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+      light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+    }
+    rgb = base.rgb * light + uSunColor * spec * shadow;
+  }
+  rgb += uColor.rgb * uEmission;
+  if (uFog != 0) {
+    float d = length(vWorld - uCameraPos) * uFogDensity;
+    rgb = mix(uFogColor, rgb, exp(-d * d));
+  }
+  fragColor = vec4(rgb, base.a);
+}
+)";
+
+// Depth only, for the shadow map.
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The sky behind everything: a gradient (or a panorama texture) by view
+// direction, a sun glow, and fog towards the horizon.
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform vec3 uTint;
+uniform int uFog;
+uniform vec3 uFogColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 c;
+  if (uHasTexture != 0) {
+    vec2 uv = vec2(atan(d.x, d.z) / 6.2831853 + 0.5, asin(clamp(d.y, -1.0, 1.0)) / 3.1415927 + 0.5);
+    c = texture(uTexture, uv).rgb * uTint;
+  } else if (d.y >= 0.0) {
+    c = mix(uHorizon, uZenith, pow(d.y, 0.55));
+  } else {
+    c = mix(uHorizon, uGround, smoothstep(0.0, 0.25, -d.y));
+  }
+  float sun = max(dot(d, -uSunDir), 0.0);
+  c += uSunColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.12);
+  if (uFog != 0) c = mix(c, uFogColor, 1.0 - smoothstep(0.0, 0.35, abs(d.y)));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// UI: rounded rectangles (solid or a picture) with soft edges for shadows,
+// radial fills, and distance-field text.
+inline constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in vec4 aParams;
+uniform vec2 uViewport;
+out vec2 vUV;
+out vec4 vColor;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec4 vParams;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  vLocal = aLocal;
+  vHalf = aHalf;
+  vParams = aParams;
+  gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vLocal;
+in vec2 vHalf;
+in vec4 vParams;   // corner radius, softness, mode (0 shape, 1 picture, 2 text), radial fill
+out vec4 fragColor;
+uniform sampler2D uAtlas;
+uniform sampler2D uSprite;
+float roundedBox(vec2 p, vec2 halfSize, float r) {
+  vec2 q = abs(p) - halfSize + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  float mode = vParams.z;
+  if (mode > 1.5) {
+    float d = texture(uAtlas, vUV).r;
+    float w = max(fwidth(d) * 0.75, 0.002) + vParams.y;
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+    return;
+  }
+  float r = min(vParams.x, min(vHalf.x, vHalf.y));
+  float soft = max(vParams.y, 0.5);
+  float cover = 1.0 - smoothstep(-soft, soft, roundedBox(vLocal, vHalf, r));
+  if (vParams.w < 1.0) {
+    // Radial fill from the bottom, clockwise.
+    float turn = atan(-vLocal.x, -vLocal.y) / 6.2831853;
+    if (turn < 0.0) turn += 1.0;
+    if (turn > vParams.w) cover = 0.0;
+  }
+  vec4 c = vColor;
+  if (mode > 0.5) c *= texture(uSprite, vUV);
+  fragColor = vec4(c.rgb, c.a * cover);
+}
+)";
+
+}  // namespace frontend::shaders

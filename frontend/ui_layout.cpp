@@ -1,0 +1,102 @@
+#include "frontend/ui_layout.h"
+
+#include <algorithm>
+
+namespace frontend {
+
+RectSpec specOf(const kv::RectTransform& rt) {
+  return {rt.anchorMin, rt.anchorMax, rt.pivot, rt.anchoredPosition, rt.sizeDelta};
+}
+
+Rect resolveRect(const Rect& parent, const RectSpec& s) {
+  const float ax0 = parent.x + s.anchorMin.x * parent.w, ay0 = parent.y + s.anchorMin.y * parent.h;
+  const float ax1 = parent.x + s.anchorMax.x * parent.w, ay1 = parent.y + s.anchorMax.y * parent.h;
+  const float w = (ax1 - ax0) + s.sizeDelta.x;
+  const float h = (ay1 - ay0) + s.sizeDelta.y;
+  const float px = ax0 + (ax1 - ax0) * s.pivot.x + s.anchoredPosition.x;
+  const float py = ay0 + (ay1 - ay0) * s.pivot.y + s.anchoredPosition.y;
+  return {px - w * s.pivot.x, py - h * s.pivot.y, w, h};
+}
+
+float canvasScale(kv::Vec2 window, kv::Vec2 reference) {
+  const float refH = reference.y > 0 ? reference.y : 720.0f;
+  return window.y > 0 ? window.y / refH : 1.0f;
+}
+
+namespace {
+
+template <class T>
+T* live(const kv::GameObject& go) {
+  T* c = go.GetComponent<T>();
+  return c && c->isActiveAndEnabled() ? c : nullptr;
+}
+
+struct Walker {
+  CanvasLayout& out;
+  float scale;
+
+  // `units` is the parent's rectangle in reference units.
+  void visit(kv::GameObject& go, int parent, const Rect& parentUnits, int control) {
+    Rect units = parentUnits;
+    if (parent >= 0)
+      if (auto* rt = go.GetComponent<kv::RectTransform>()) units = resolveRect(parentUnits, specOf(*rt));
+    UiNode node;
+    node.object = &go;
+    node.parent = parent;
+    node.rect = {units.x * scale, units.y * scale, units.w * scale, units.h * scale};
+    node.image = live<kv::Image>(go);
+    node.text = live<kv::Text>(go);
+    node.button = live<kv::Button>(go);
+    node.toggle = live<kv::Toggle>(go);
+    node.slider = live<kv::Slider>(go);
+    const int index = static_cast<int>(out.nodes.size());
+    if (node.button || node.toggle) control = index;
+    node.control = control;
+    node.raycastTarget = parent >= 0 && ((node.image && node.image->raycastTarget) || node.button || node.toggle);
+    out.nodes.push_back(node);
+    for (kv::GameObject* child : go.children())
+      if (child->activeSelf() && !child->destroyQueued()) visit(*child, index, units, control);
+  }
+};
+
+}  // namespace
+
+CanvasLayout layoutCanvas(kv::Canvas& canvas, kv::Vec2 window) {
+  CanvasLayout out;
+  out.canvas = &canvas;
+  out.scale = canvasScale(window, canvas.referenceResolution);
+  out.screen = {0, 0, window.x, window.y};
+  Walker walker{out, out.scale};
+  walker.visit(canvas.gameObject(), -1, {0, 0, window.x / out.scale, window.y / out.scale}, -1);
+  return out;
+}
+
+std::vector<CanvasLayout> layoutCanvases(const std::vector<kv::Canvas*>& canvases, kv::Vec2 window) {
+  std::vector<kv::Canvas*> order = canvases;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const kv::Canvas* a, const kv::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<CanvasLayout> out;
+  out.reserve(order.size());
+  for (kv::Canvas* c : order) out.push_back(layoutCanvas(*c, window));
+  return out;
+}
+
+UiHit hitTest(const std::vector<CanvasLayout>& canvases, kv::Vec2 p) {
+  for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+    const auto& nodes = c->nodes;
+    for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
+      if (!n->raycastTarget || !n->rect.contains(p)) continue;
+      UiHit hit;
+      hit.blocked = true;
+      hit.object = n->object;
+      if (n->control >= 0) {
+        hit.button = nodes[n->control].button;
+        hit.toggle = nodes[n->control].toggle;
+      }
+      return hit;
+    }
+  }
+  return {};
+}
+
+}  // namespace frontend

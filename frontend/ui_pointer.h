@@ -1,0 +1,36 @@
+#pragma once
+// The pointer over the UI: which control it hovers, which one it went down
+// on, and the click when it comes up over that same control. Touch and mouse
+// behave alike; controls are held by weak handles, so a scene change between
+// down and up is harmless.
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "frontend/ui_layout.h"
+
+namespace frontend {
+
+enum class ControlState { Normal, Hovered, Pressed, Disabled };
+
+class UiPointer {
+ public:
+  // Positions are window pixels, origin bottom left.
+  void move(kv::Vec2 p, const std::vector<CanvasLayout>& canvases);
+  void leave();  // the pointer left the window
+  // Returns whether the UI took the press (a raycast target was under it).
+  bool down(kv::Vec2 p, const std::vector<CanvasLayout>& canvases);
+  // Presses the control when the pointer comes up over the one it went down
+  // on. Returns whether a control was pressed.
+  bool up(kv::Vec2 p, const std::vector<CanvasLayout>& canvases);
+
+  // How a control draws now.
+  ControlState stateOf(const kv::Component* control) const;
+  bool isDown() const { return down_; }
+
+ private:
+  static kv::Component* controlOf(const UiHit& hit);
+  kv::Ref<kv::Component> hovered_, pressed_;
+  bool down_ = false;
+};
+
+}  // namespace frontend

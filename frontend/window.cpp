@@ -1,0 +1,305 @@
+#include "frontend/window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/services/data_dir.h"
+#include "engine/services/platform.h"
+#include "engine/services/services.h"
+#include "frontend/gl.h"
+
+namespace frontend {
+
+namespace {
+
+double secondsBetween(Uint64 from, Uint64 to) {
+  return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+std::string fileSafe(const std::string& s) {
+  std::string out;
+  for (char c : s) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+  return out.empty() ? std::string("scene") : out;
+}
+
+void setGlAttributes(int samples) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+}
+
+}  // namespace
+
+Window::SdlVideo::SdlVideo() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
+  controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+Window::SdlVideo::~SdlVideo() {
+  if (controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Window::Window(kv::Engine& engine, WindowOptions options)
+    : engine_(engine), options_(std::move(options)), showFrameCounter_(options_.showFrameCounter) {
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Multisampling when the display offers it, else without.
+  for (int samples : {std::max(options_.msaa, 0), 0}) {
+    setGlAttributes(samples);
+    window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options_.width, options_.height, flags));
+    if (window_) context_.reset(SDL_GL_CreateContext(window_.get()));
+    if (context_) break;
+    window_.reset();
+    if (samples == 0) break;
+  }
+  if (!window_) throw std::runtime_error(std::string("Cannot open a window: ") + SDL_GetError());
+  if (!context_) throw std::runtime_error(std::string("Cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
+  SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+  SDL_GL_GetDrawableSize(window_.get(), &width_, &height_);
+
+  for (const char* path : {kFontRegular, kFontBold}) {
+    std::string error;
+    if (fonts_.addFace(path, error) < 0) engine_.log().error("UI font: " + error);
+  }
+  textures_ = std::make_unique<TextureCache>(options_.assetDirs, engine_.log());
+  meshes_ = std::make_unique<MeshCache>();
+  SceneRendererOptions sceneOptions;
+  sceneOptions.shadows = options_.shadows;
+  scene_ = std::make_unique<SceneRenderer>(*textures_, *meshes_, sceneOptions);
+  ui_ = std::make_unique<UiRenderer>(fonts_, *textures_);
+  audio_ = std::make_unique<AudioOutput>(engine_.log(), options_.assetDirs, options_.sound);
+
+  for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) openController(i);
+
+  watch_ = std::make_shared<SceneWatch>();
+  engine_.onSceneLoaded([watch = std::weak_ptr<SceneWatch>(watch_)](const std::string& name) {
+    if (auto w = watch.lock()) w->loaded.push_back(name);
+  });
+  if (auto& platform = engine_.services().platform)
+    platform->clipboardHook = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+}
+
+Window::~Window() {
+  if (auto& platform = engine_.services().platform) platform->clipboardHook = nullptr;
+}
+
+void Window::openController(int index) {
+  if (!video_.controllers || !SDL_IsGameController(index)) return;
+  controller_.reset(SDL_GameControllerOpen(index));
+  if (controller_) engine_.log().info(std::string("Game controller: ") + SDL_GameControllerName(controller_.get()));
+}
+
+kv::Vec2 Window::pointerPixels(int x, int y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_.get(), &ww, &wh);
+  const float sx = ww > 0 ? static_cast<float>(width_) / ww : 1.0f;
+  const float sy = wh > 0 ? static_cast<float>(height_) / wh : 1.0f;
+  return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(height_) - (static_cast<float>(y) + 0.5f) * sy};
+}
+
+void Window::setFocus(bool focused) {
+  if (!focused) {
+    engine_.input().releaseAll();
+    touch_.release(pointerPos_);
+  }
+  for (auto& hook : focusHooks_) hook(focused);
+}
+
+void Window::handleKey(const SDL_KeyboardEvent& e, bool down) {
+  if (e.repeat) return;
+  if (down && e.keysym.sym == SDLK_F3) showFrameCounter_ = !showFrameCounter_;
+  if (down && e.keysym.sym == SDLK_F12) screenshotKey_ = true;
+  const kv::Key key = keyFromSdl(e.keysym.sym);
+  if (key == kv::Key::Unknown) return;
+  if (down) engine_.input().pressKey(key);
+  else engine_.input().releaseKey(key);
+}
+
+void Window::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: closeRequested_ = true; break;
+    case SDL_KEYDOWN: handleKey(e.key, true); break;
+    case SDL_KEYUP: handleKey(e.key, false); break;
+    case SDL_MOUSEMOTION: {
+      pointerPos_ = pointerPixels(e.motion.x, e.motion.y);
+      pointerInside_ = true;
+      pointer_.move(pointerPos_, layouts_);
+      touch_.move(pointerPos_);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      pointerPos_ = pointerPixels(e.button.x, e.button.y);
+      pointer_.down(pointerPos_, layouts_);
+      touch_.press(pointerPos_);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      pointerPos_ = pointerPixels(e.button.x, e.button.y);
+      if (pointer_.up(pointerPos_, layouts_)) audio_->playNamed("click", 0.6f);
+      touch_.release(pointerPos_);
+      break;
+    case SDL_MOUSEWHEEL: {
+      const float y = static_cast<float>(e.wheel.y);
+      engine_.input().addWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -y : y);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setFocus(false);
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setFocus(true);
+      else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+        pointerInside_ = false;
+        pointer_.leave();
+      }
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!controller_) openController(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_.get())) == e.cdevice.which) {
+        controller_.reset();
+        engine_.input().setAxes(0, 0, 0);
+        engine_.input().releaseKey(kv::Key::Escape);
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) engine_.input().pressKey(kv::Key::Escape);
+      break;
+    case SDL_CONTROLLERBUTTONUP:
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) engine_.input().releaseKey(kv::Key::Escape);
+      break;
+    default: break;
+  }
+}
+
+void Window::pollController() {
+  if (!controller_) return;
+  SDL_GameController* c = controller_.get();
+  const DriveAxes a = axesFromController(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX),
+                                         SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
+                                         SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  engine_.input().setAxes(a.steer, a.throttle, a.brake);
+}
+
+double Window::pollEvents() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double dt = lastPoll_ ? secondsBetween(lastPoll_, now) : 1.0 / 60.0;
+  lastPoll_ = now;
+  times_.frame = dt;
+  smoothedFrame_ = smoothedFrame_ > 0 ? smoothedFrame_ * 0.9 + dt * 0.1 : dt;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  pollController();
+  engine_.input().setTouches(touch_.frame());
+  return dt;
+}
+
+void Window::render() {
+  drawStart_ = SDL_GetPerformanceCounter();
+  SDL_GL_GetDrawableSize(window_.get(), &width_, &height_);
+  collector_.collect(engine_, snapshot_);
+
+  if (!options_.screenshotDir.empty()) {
+    for (const std::string& name : watch_->loaded) pendingShots_.push_back({name, 2});
+    if (snapshot_.resultScreenActive && !resultScreenWasActive_) pendingShots_.push_back({kResultScreenName, 2});
+  }
+  watch_->loaded.clear();
+  resultScreenWasActive_ = snapshot_.resultScreenActive;
+
+  const kv::Vec2 size{static_cast<float>(width_), static_cast<float>(height_)};
+  layouts_ = layoutCanvases(snapshot_.canvases, size);
+  // Hover follows controls that move under a still pointer.
+  if (pointerInside_ && !pointer_.isDown()) pointer_.move(pointerPos_, layouts_);
+
+  scene_->render(snapshot_, engine_.renderSettings(), width_, height_);
+  ui_->begin(width_, height_);
+  for (const CanvasLayout& canvas : layouts_) ui_->drawCanvas(canvas, pointer_);
+  if (showFrameCounter_) drawFrameCounter();
+  ui_->end();
+
+  audio_->sync(snapshot_, engine_.audio().masterVolume);
+  textures_->collect();
+  meshes_->collect();
+}
+
+void Window::drawFrameCounter() {
+  const float s = std::max(1.0f, static_cast<float>(height_) / 720.0f);
+  const double fps = smoothedFrame_ > 0 ? 1.0 / smoothedFrame_ : 0;
+  char line[128];
+  std::snprintf(line, sizeof line, "%.0f fps \xC2\xB7 %.1f ms  (sim %.1f \xC2\xB7 draw %.1f)", fps, smoothedFrame_ * 1000,
+                times_.simulation * 1000, times_.drawing * 1000);
+  const Rect box{10 * s, static_cast<float>(height_) - 40 * s, 330 * s, 30 * s};
+  ui_->panel(box, {0.05f, 0.06f, 0.08f, 0.72f}, 8 * s);
+  ui_->text(line, {box.x + 10 * s, box.y, box.w - 20 * s, box.h}, 15 * s, {0.85f, 1.0f, 0.85f, 1},
+            kv::TextAnchor::MiddleLeft, false, false);
+}
+
+RgbaImage Window::readPixels() const {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  return readFramebuffer(width_, height_);
+}
+
+bool Window::capture(const std::string& path) {
+  std::string error;
+  if (!writePng(path, readPixels(), error)) {
+    engine_.log().warning("Screenshot not saved: " + error);
+    return false;
+  }
+  saved_.push_back(path);
+  engine_.log().info("Screenshot saved: " + path);
+  return true;
+}
+
+std::string Window::nextShotPath(const std::string& label) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%03d-", ++shotCounter_);
+  return (std::filesystem::path(options_.screenshotDir) / (prefix + fileSafe(label) + ".png")).string();
+}
+
+void Window::takePendingShots() {
+  for (auto it = pendingShots_.begin(); it != pendingShots_.end();) {
+    if (--it->framesLeft > 0) {
+      ++it;
+      continue;
+    }
+    capture(nextShotPath(it->label));
+    it = pendingShots_.erase(it);
+  }
+  if (screenshotKey_) {
+    screenshotKey_ = false;
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", std::localtime(&now));
+    const auto& dir = engine_.services().dataDirectory;
+    auto inDataDir = [&dir](const std::string& name) { return dir ? dir->file(name) : name; };
+    const std::string base = std::string("screenshot-") + stamp;
+    std::string path = inDataDir(base + ".png");
+    for (int n = 2; std::filesystem::exists(path); ++n) path = inDataDir(base + "-" + std::to_string(n) + ".png");
+    capture(path);
+  }
+}
+
+void Window::present() {
+  takePendingShots();
+  SDL_GL_SwapWindow(window_.get());
+  times_.drawing = secondsBetween(drawStart_, SDL_GetPerformanceCounter());
+}
+
+void Window::draw() {
+  render();
+  present();
+}
+
+}  // namespace frontend
