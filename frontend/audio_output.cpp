@@ -122,7 +122,6 @@ std::shared_ptr<const PcmClip> AudioOutput::pcmFor(const std::shared_ptr<kv::Aud
 }
 
 void AudioOutput::playNamed(const std::string& name, float volume) {
-  if (!device_) return;
   mixer_.play(generated(name), {volume, 1, false});
 }
 
@@ -140,11 +139,10 @@ void AudioOutput::syncSource(kv::AudioSource& s) {
   st.seen = true;
   const auto shots = s.takeOneShots();
   for (const auto& shot : shots)
-    if (device_ && !s.mute) mixer_.play(pcmFor(shot.clip), {shot.volume * s.volume, s.pitch, false});
+    if (!s.mute) mixer_.play(pcmFor(shot.clip), {shot.volume * s.volume, s.pitch, false});
   const unsigned plays = s.playCount() - st.playCount;
   const bool restarted = plays > shots.size();
   st.playCount = s.playCount();
-  if (!device_) return;
 
   const Mixer::Params params{s.mute ? 0.0f : s.volume, s.pitch, s.loop};
   if (!s.isPlaying() || !s.clip) {

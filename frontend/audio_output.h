@@ -8,7 +8,7 @@
 //
 // Clips come from their samples, else from their WAV file, else from the
 // generated sound of their name (see sound_synth.h). Without a sound device
-// everything runs silently.
+// the voices are kept all the same, but nothing mixes them.
 #include <SDL.h>
 
 #include <memory>
@@ -24,8 +24,7 @@ namespace frontend {
 
 class AudioOutput {
  public:
-  // Without `device` (or without a sound device) it keeps the model drained
-  // of one-shots but makes no sound.
+  // Without `device` (or when there is no sound device) nothing is heard.
   AudioOutput(kv::Log& log, std::vector<std::string> assetDirs, bool device = true);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;

@@ -1,0 +1,73 @@
+// Real input to the engine's: keys, the mouse as a touch, controller axes.
+#include <gtest/gtest.h>
+
+#include "frontend/input_map.h"
+
+namespace frontend {
+namespace {
+
+TEST(KeyMap, SdlKeysToEngineKeys) {
+  struct Case {
+    SDL_Keycode sdl;
+    kv::Key key;
+  };
+  const Case cases[] = {{SDLK_ESCAPE, kv::Key::Escape}, {SDLK_AC_BACK, kv::Key::Escape}, {SDLK_a, kv::Key::A},
+                        {SDLK_z, kv::Key::Z},           {SDLK_0, kv::Key::Num0},        {SDLK_9, kv::Key::Num9},
+                        {SDLK_F1, kv::Key::F1},         {SDLK_F12, kv::Key::F12},       {SDLK_UP, kv::Key::Up},
+                        {SDLK_RIGHT, kv::Key::Right},   {SDLK_SPACE, kv::Key::Space},   {SDLK_RETURN, kv::Key::Return},
+                        {SDLK_KP_ENTER, kv::Key::Return}, {SDLK_LSHIFT, kv::Key::LeftShift}, {SDLK_F13, kv::Key::Unknown},
+                        {SDLK_CAPSLOCK, kv::Key::Unknown}};
+  for (const Case& c : cases) EXPECT_EQ(keyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
+}
+
+TEST(TouchTrackerTest, HeldButtonIsATouchWithItsFrameMovement) {
+  TouchTracker t;
+  EXPECT_TRUE(t.frame().empty());
+  t.press({100, 200});
+  auto f = t.frame();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].phase, kv::TouchPhase::Began);
+  EXPECT_EQ(f[0].position, (kv::Vec2{100, 200}));
+  t.move({110, 195});
+  t.move({130, 190});
+  f = t.frame();
+  EXPECT_EQ(f[0].phase, kv::TouchPhase::Moved);
+  EXPECT_EQ(f[0].deltaPosition, (kv::Vec2{30, -10})) << "all the movement since the last frame";
+  f = t.frame();
+  EXPECT_EQ(f[0].phase, kv::TouchPhase::Stationary);
+  EXPECT_EQ(f[0].deltaPosition, (kv::Vec2{0, 0}));
+  t.release({130, 190});
+  f = t.frame();
+  EXPECT_EQ(f[0].phase, kv::TouchPhase::Ended);
+  EXPECT_TRUE(t.frame().empty());
+}
+
+TEST(TouchTrackerTest, ClickBetweenTwoFramesIsSeenAsBeganThenEnded) {
+  TouchTracker t;
+  t.press({5, 5});
+  t.release({5, 5});
+  auto f = t.frame();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].phase, kv::TouchPhase::Began);
+  f = t.frame();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].phase, kv::TouchPhase::Ended);
+  EXPECT_TRUE(t.frame().empty());
+  t.move({50, 50});
+  EXPECT_TRUE(t.frame().empty()) << "moving without the button is no touch";
+}
+
+TEST(ControllerAxes, DeadZoneAndTriggers) {
+  EXPECT_EQ(axesFromController(3000, 0, 0).steer, 0) << "inside the dead zone";
+  EXPECT_FLOAT_EQ(axesFromController(32767, 0, 0).steer, 1);
+  EXPECT_FLOAT_EQ(axesFromController(-32768, 0, 0).steer, -1);
+  const float half = axesFromController(16384, 0, 0).steer;
+  EXPECT_GT(half, 0.3f);
+  EXPECT_LT(half, 0.5f);
+  const DriveAxes a = axesFromController(0, 32767, 16384);
+  EXPECT_FLOAT_EQ(a.throttle, 1);
+  EXPECT_NEAR(a.brake, 0.5f, 0.01f);
+}
+
+}  // namespace
+}  // namespace frontend

@@ -1,0 +1,247 @@
+// The renderer in a real window (under Xvfb): a scene and a canvas drawn,
+// input through SDL events, dynamic meshes, cull distances and the automatic
+// screenshots.
+#include <SDL.h>
+
+#include <stb_image.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "frontend/window.h"
+#include "tests/frontend/display.h"
+#include "tests/frontend/test_scene.h"
+#include "tests/support/test_world.h"
+
+namespace frontend {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb at(const RgbaImage& img, int x, int yFromBottom) {
+  const int y = img.height - 1 - yFromBottom;
+  const unsigned char* p = &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+std::size_t distinctColours(const RgbaImage& img) {
+  std::set<unsigned> seen;
+  for (std::size_t i = 0; i + 3 < img.pixels.size(); i += 4)
+    seen.insert(img.pixels[i] << 16 | img.pixels[i + 1] << 8 | img.pixels[i + 2]);
+  return seen.size();
+}
+
+template <class Pred>
+int countIn(const RgbaImage& img, const Rect& r, Pred pred) {
+  int n = 0;
+  for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(img.height, static_cast<int>(r.yMax())); ++y)
+    for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(img.width, static_cast<int>(r.xMax())); ++x)
+      if (pred(at(img, x, y))) ++n;
+  return n;
+}
+
+const UiNode* nodeOf(const std::vector<CanvasLayout>& layouts, const kv::GameObject* go) {
+  for (auto& c : layouts)
+    for (auto& n : c.nodes)
+      if (n.object == go) return &n;
+  return nullptr;
+}
+
+class Counter : public kv::Component {
+ public:
+  Counter() { expose("Hit", &Counter::hit); }
+  void hit() { ++hits; }
+  int hits = 0;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void open(WindowOptions o = {}) {
+    o.sound = false;
+    o.vsync = false;
+    window = std::make_unique<Window>(world.engine(), o);
+  }
+  // Runs frames; the last one is rendered but not yet presented, so it can be read.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) window->present();
+      window->pollEvents();
+      world.engine().frame(1.0 / 60.0);
+      window->render();
+    }
+  }
+  RgbaImage shot() {
+    RgbaImage img = window->readPixels();
+    window->present();
+    return img;
+  }
+  void pushMouse(Uint32 type, kv::Vec2 pixel) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = static_cast<int>(pixel.x);
+      e.motion.y = window->height() - 1 - static_cast<int>(pixel.y);
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = static_cast<int>(pixel.x);
+      e.button.y = window->height() - 1 - static_cast<int>(pixel.y);
+    }
+    SDL_PushEvent(&e);
+  }
+
+  kv::test::TestWorld world;
+  std::unique_ptr<Window> window;
+};
+
+TEST_F(WindowTest, DrawsTheSceneAndTheCanvasWithReadableText) {
+  KV_NEEDS_DISPLAY();
+  open();
+  const test::TestScene scene = test::buildTestScene(world.engine());
+  frames(3);
+  const RgbaImage img = shot();
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+
+  EXPECT_GE(distinctColours(img), 64u);
+  EXPECT_EQ(window->sceneStats().drawn, 10);
+  const Rgb sky = at(img, 640, 700);
+  EXPECT_GT(sky.b, sky.r) << "sky at the top";
+  const int red = countIn(img, {0, 0, 1280, 720}, [](Rgb c) { return c.r > 120 && c.g < 60 && c.b < 60; });
+  EXPECT_GT(red, 800) << "the car's red body";
+
+  const UiNode* label = nodeOf(window->layouts(), &scene.label->gameObject());
+  ASSERT_NE(label, nullptr);
+  const int area = static_cast<int>(label->rect.w * label->rect.h);
+  const int glyphs = countIn(img, label->rect, [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 110; });
+  EXPECT_GT(glyphs, 600) << "yellow glyph pixels of the label";
+  EXPECT_LT(glyphs, area / 2);
+  const int panel = countIn(img, label->rect, [](Rgb c) { return c.r < 60 && c.g < 60 && c.b < 80; });
+  EXPECT_GT(panel, area / 3) << "the dark panel behind the label";
+}
+
+TEST_F(WindowTest, MouseClickPressesTheButtonUnderItAndReachesTheGameAsATouch) {
+  KV_NEEDS_DISPLAY();
+  open();
+  const test::TestScene scene = test::buildTestScene(world.engine());
+  auto& counter = world.engine().createObject("Target").AddComponent<Counter>();
+  scene.button->addListener(counter, "Hit");
+  frames(1);
+  window->present();
+  const UiNode* button = nodeOf(window->layouts(), scene.buttonObject);
+  ASSERT_NE(button, nullptr);
+  const kv::Vec2 c = button->rect.center();
+
+  pushMouse(SDL_MOUSEBUTTONDOWN, c);
+  frames(1);
+  ASSERT_EQ(world.engine().input().touchCount(), 1);
+  EXPECT_EQ(world.engine().input().touches()[0].phase, kv::TouchPhase::Began);
+  EXPECT_NEAR(world.engine().input().touches()[0].position.x, c.x, 1.5f);
+  EXPECT_NEAR(world.engine().input().touches()[0].position.y, c.y, 1.5f);
+  EXPECT_EQ(counter.hits, 0) << "a button fires on release";
+  pushMouse(SDL_MOUSEBUTTONUP, c);
+  frames(1);
+  window->present();
+  EXPECT_EQ(counter.hits, 1);
+
+  // Down on the button, up elsewhere: no click.
+  pushMouse(SDL_MOUSEBUTTONDOWN, c);
+  pushMouse(SDL_MOUSEBUTTONUP, {100, 300});
+  frames(1);
+  window->present();
+  EXPECT_EQ(counter.hits, 1);
+}
+
+TEST_F(WindowTest, DynamicMeshIsUploadedAgainWhenItsRevisionChanges) {
+  KV_NEEDS_DISPLAY();
+  open();
+  const test::TestScene scene = test::buildTestScene(world.engine());
+  kv::GameObject& sheet = world.engine().createObject("Sheet", &scene.camera->gameObject());
+  sheet.transform().setLocalPosition({0, 0, 1.5f});
+  auto mesh = std::make_shared<kv::Mesh>();
+  mesh->dynamic = true;
+  mesh->vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  mesh->triangles = {0, 1, 2, 0, 2, 3};
+  mesh->colors.assign(4, kv::Color{1, 0, 0, 1});
+  sheet.AddComponent<kv::MeshFilter>().mesh = mesh;
+  auto mat = std::make_shared<kv::Material>();
+  mat->unlit = true;
+  sheet.AddComponent<kv::MeshRenderer>().setMaterial(mat);
+
+  frames(1);
+  Rgb c = at(shot(), 640, 360);
+  EXPECT_GT(c.r, 200);
+  EXPECT_LT(c.b, 40);
+
+  mesh->colors.assign(4, kv::Color{0, 0, 1, 1});
+  mesh->markChanged();
+  frames(1);
+  c = at(shot(), 640, 360);
+  EXPECT_LT(c.r, 40);
+  EXPECT_GT(c.b, 200);
+
+  // Half transparent vertex colours blend with what is behind.
+  mesh->colors.assign(4, kv::Color{1, 1, 1, 0.5f});
+  mesh->markChanged();
+  frames(1);
+  c = at(shot(), 640, 360);
+  EXPECT_GT(c.r, 100);
+  EXPECT_LT(c.r, 245);
+}
+
+TEST_F(WindowTest, LayerCullDistanceHidesFarRenderersOfThatLayer) {
+  KV_NEEDS_DISPLAY();
+  open();
+  const test::TestScene scene = test::buildTestScene(world.engine());
+  frames(1);
+  window->present();
+  EXPECT_EQ(window->sceneStats().culled, 0);
+  scene.camera->layerCullDistances[kv::layers::Props] = 5;  // the ramp is farther than that
+  frames(1);
+  window->present();
+  EXPECT_EQ(window->sceneStats().culled, 1);
+  EXPECT_EQ(window->sceneStats().drawn, 9);
+}
+
+TEST_F(WindowTest, SavesScreenshotsAtSceneChangesAndWhenTheResultScreenShows) {
+  KV_NEEDS_DISPLAY();
+  kv::test::TempDir dir;
+  kv::GameObject* result = nullptr;
+  world.engine().registerScene("Garage", [&](kv::Engine& e) {
+    test::buildTestScene(e);
+    result = &e.createObject(kResultScreenName);
+    result->SetActive(false);
+  });
+  WindowOptions o;
+  o.screenshotDir = dir.path();
+  open(o);
+  world.engine().loadSceneNow("Garage");
+  frames(3);
+  window->present();
+  ASSERT_EQ(window->screenshotsSaved().size(), 1u);
+  EXPECT_EQ(std::filesystem::path(window->screenshotsSaved()[0]).filename(), "001-Garage.png");
+
+  result->SetActive(true);
+  frames(3);
+  window->present();
+  ASSERT_EQ(window->screenshotsSaved().size(), 2u);
+  const std::string second = window->screenshotsSaved()[1];
+  EXPECT_EQ(std::filesystem::path(second).filename(), "002-ResultScreen.png");
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(second.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  RgbaImage img{w, h, std::vector<unsigned char>(px, px + static_cast<std::size_t>(w) * h * 4)};
+  stbi_image_free(px);
+  EXPECT_EQ(w, 1280);
+  EXPECT_GE(distinctColours(img), 64u);
+}
+
+}  // namespace
+}  // namespace frontend
