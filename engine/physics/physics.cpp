@@ -265,12 +265,14 @@ void Physics::fixedStep(float dt) {
       t.setRotation(k.from.getRotation().slerp(k.to.getRotation(), f));
       k.b->body->setWorldTransform(t);
     }
+    I.inSubstep = true;
     auto listeners = I.listeners;
     for (auto* l : listeners)
       if (std::find(I.listeners.begin(), I.listeners.end(), l) != I.listeners.end()) l->prePhysicsStep(h);
     for (auto& b : I.bodies) b->rb->applyPending(h);
     I.simulateWheels(h, i == 0);
     I.world->stepSimulation(h, 0, h);
+    I.inSubstep = false;
     for (auto& b : I.bodies) {
       if (!b->body || b->kinematic()) continue;
       btVector3 w = b->body->getAngularVelocity();

@@ -85,6 +85,7 @@ struct Physics::Impl {
   std::vector<std::unique_ptr<WheelRec>> wheels;
   std::vector<PhysicsStepListener*> listeners;
   bool structureDirty = false;
+  bool inSubstep = false;  // forces added now act on this sub-step only
   long steps = 0;
 
   // Overlapping pairs (lower id first) of which at least one is a trigger.

@@ -106,7 +106,14 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 p) const {
   return velocity() + cross(angularVelocity(), p - worldCenterOfMass());
 }
 
+bool Rigidbody::inSubstep() const { return body_ && physics_ && physics_->impl_->inSubstep; }
+
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
+  if (inSubstep() && !kinematic_ && (mode == ForceMode::Force || mode == ForceMode::Acceleration)) {
+    body_->applyCentralForce(bt::vec(mode == ForceMode::Force ? f : f * mass_));
+    body_->activate(true);
+    return;
+  }
   switch (mode) {
     case ForceMode::Force: pendingForce_ += f; break;
     case ForceMode::Acceleration: pendingForce_ += f * mass_; break;
@@ -119,6 +126,11 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(transform().rotation() * f, mode); }
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
+  if (inSubstep() && !kinematic_ && (mode == ForceMode::Force || mode == ForceMode::Acceleration)) {
+    body_->applyTorque(bt::vec(mode == ForceMode::Force ? t : t * mass_));
+    body_->activate(true);
+    return;
+  }
   switch (mode) {
     case ForceMode::Force: pendingTorque_ += t; break;
     case ForceMode::Acceleration: pendingTorque_ += t * mass_; break;
@@ -139,6 +151,11 @@ void Rigidbody::AddRelativeTorque(Vec3 t, ForceMode mode) { AddTorque(transform(
 
 void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
   Vec3 arm = p - worldCenterOfMass();
+  if (inSubstep() && !kinematic_ && mode == ForceMode::Force) {
+    body_->applyForce(bt::vec(f), bt::vec(arm));
+    body_->activate(true);
+    return;
+  }
   if (mode == ForceMode::Impulse && body_ && !kinematic_) {
     body_->applyImpulse(bt::vec(f), bt::vec(arm));
     body_->activate(true);

@@ -48,6 +48,8 @@ class Rigidbody : public Component {
   Vec3 worldCenterOfMass() const;
   Vec3 GetPointVelocity(Vec3 worldPoint) const;
 
+  // Forces act over the next physics step; added by a step listener they act
+  // on the current sub-step.
   void AddForce(Vec3 f, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(Vec3 localForce, ForceMode mode = ForceMode::Force);
   void AddTorque(Vec3 t, ForceMode mode = ForceMode::Force);
@@ -69,6 +71,7 @@ class Rigidbody : public Component {
  private:
   friend class Physics;
   void applyPending(float dt);  // forces accumulated for one step
+  bool inSubstep() const;
   void pushSettings();
 
   float mass_ = 1, drag_ = 0, angularDrag_ = 0.05f;

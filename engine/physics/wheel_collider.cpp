@@ -114,7 +114,8 @@ void Physics::Impl::simulateWheels(float h, bool firstSubstep) {
 
       const float inertia = std::max(0.05f, 0.5f * wc.mass * r * r);
       float& omega = wc.omega_;
-      omega += h * (wc.motorTorque - wc.wheelDampingRate * omega) / inertia;
+      const float brakeT = std::max(0.0f, wc.brakeTorque);
+      const float driveT = wc.motorTorque - wc.wheelDampingRate * omega;
 
       bool grounded = false;
       float t = 0, along = 0;
@@ -128,7 +129,8 @@ void Physics::Impl::simulateWheels(float h, bool firstSubstep) {
       }
 
       if (!grounded) {
-        float dw = h * std::max(0.0f, wc.brakeTorque) / inertia;
+        omega += h * driveT / inertia;
+        float dw = h * brakeT / inertia;
         omega = std::fabs(omega) <= dw ? 0.0f : omega - sign(omega) * dw;
         omega = std::clamp(omega, -kMaxSpin, kMaxSpin);
         wc.spin_ = std::fmod(wc.spin_ + omega * h, 2.0f * kPi);
@@ -160,19 +162,34 @@ void Physics::Impl::simulateWheels(float h, bool firstSubstep) {
       const Vec3 side = cross(n, fwd);
       const float vLong = dot(vc, fwd), vLat = dot(vc, side);
 
-      const float u = omega * r - vLong;
-      const float kappa = u / std::max(std::fabs(vLong), kLongRefSpeed);
+      const float refLong = std::max(std::fabs(vLong), kLongRefSpeed);
+      const float kappa = (omega * r - vLong) / refLong;
       const float alpha = vLat / std::max(std::fabs(vLong), kLatRefSpeed);
 
-      // Each force is the tyre curve's, but never more than what stops the
-      // slip within this sub-step (so it cannot overshoot).
-      const float wheelMass = inertia / (r * r);
-      const float effMass = 1.0f / (1.0f / wheelMass + 1.0f / sprung);
-      float fx = sign(u) * std::min(std::fabs(effMass * u / h), wc.forwardFriction.evaluate(kappa) * load);
+      // Longitudinal: the tyre pulls with c·(ωr − v), c the curve's secant at
+      // the current slip, solved implicitly with the wheel's spin so stiff
+      // tyres stay stable; a brake that can hold the wheel locks it.
+      const WheelFrictionCurve& fc = wc.forwardFriction;
+      float c;
+      if (std::fabs(kappa) < 1e-4f)
+        c = (fc.extremumSlip > 0 ? 2 * fc.extremumValue / fc.extremumSlip : 0) * fc.stiffness * load / refLong;
+      else
+        c = fc.evaluate(kappa) * load / (std::fabs(kappa) * refLong);
+      const float a = h / inertia;
+      auto solve = [&](float torque) { return (omega + a * (torque + r * c * vLong)) / (1 + a * r * r * c); };
+      float next;
+      const float lockTorque = driveT + r * c * vLong;  // net torque on a wheel held still
+      if (brakeT > 0 && omega == 0 && std::fabs(lockTorque) <= brakeT) {
+        next = 0;
+      } else {
+        float dir = omega != 0 ? sign(omega) : sign(lockTorque);
+        next = solve(driveT - brakeT * dir);
+        if (brakeT > 0 && next * dir < 0) next = std::fabs(lockTorque) <= brakeT ? 0 : solve(driveT - brakeT * sign(lockTorque));
+      }
+      float fx = c * (next * r - vLong);
       float fy = -sign(vLat) * std::min(std::fabs(0.8f * sprung * vLat / h), wc.sidewaysFriction.evaluate(alpha) * load);
       // Friction ellipse: slipping one way leaves less grip the other way.
-      const float peakX = std::max(1e-3f, std::max(wc.forwardFriction.extremumValue, wc.forwardFriction.asymptoteValue) *
-                                              wc.forwardFriction.stiffness * load);
+      const float peakX = std::max(1e-3f, std::max(fc.extremumValue, fc.asymptoteValue) * fc.stiffness * load);
       const float peakY = std::max(1e-3f, std::max(wc.sidewaysFriction.extremumValue, wc.sidewaysFriction.asymptoteValue) *
                                               wc.sidewaysFriction.stiffness * load);
       const float e = (fx / peakX) * (fx / peakX) + (fy / peakY) * (fy / peakY);
@@ -180,12 +197,12 @@ void Physics::Impl::simulateWheels(float h, bool firstSubstep) {
         float s = 1.0f / std::sqrt(e);
         fx *= s;
         fy *= s;
+        // At the limit the force no longer depends on the spin: step it plainly.
+        next = omega + a * (driveT - r * fx);
+        float dw = a * brakeT;
+        next = std::fabs(next) <= dw ? 0.0f : next - sign(next) * dw;
       }
-
-      omega -= h * fx * r / inertia;
-      const float dw = h * std::max(0.0f, wc.brakeTorque) / inertia;
-      omega = std::fabs(omega) <= dw ? 0.0f : omega - sign(omega) * dw;
-      omega = std::clamp(omega, -kMaxSpin, kMaxSpin);
+      omega = std::clamp(next, -kMaxSpin, kMaxSpin);
       wc.spin_ = std::fmod(wc.spin_ + omega * h, 2.0f * kPi);
 
       const Vec3 force = upAxis * fs + fwd * fx + side * fy;

@@ -73,6 +73,8 @@ class WheelCollider : public Component {
   float compression() const { return compression_; }  // 0 extended … 1 compressed
   float sprungMass() const { return sprungMass_; }
   Rigidbody* attachedRigidbody() const;
+  // Stops the wheel's spin (after a reset or teleport).
+  void ResetSpin() { omega_ = 0; }
 
   void OnEnable() override;
   void OnDisable() override;
