@@ -89,7 +89,7 @@ PromoDataSrialized decodePromo(std::string_view bytes) {
   promo.PromoListList.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const nrbf::ClassReader er(g, entries[i], "PromoDataSerializeableScript",
-                               "PromoDataSrialized.PromoListList[" + std::to_string(i) + "]");
+                               "PromoDataSrialized.PromoListList", i);
     auto& e = promo.PromoListList.emplace_back();
     er.get("Id", e.Id);
     er.get("gameLink", e.gameLink);

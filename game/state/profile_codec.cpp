@@ -155,7 +155,7 @@ PlayerDataSerializeable decodeProfile(std::string_view bytes) {
   auto cars = r.list("CarsList", carType());
   p.CarsList.reserve(cars.size());
   for (std::size_t i = 0; i < cars.size(); ++i) {
-    const nrbf::ClassReader cr(g, cars[i], "PlayerCar", "PlayerDataSerializeable.CarsList[" + std::to_string(i) + "]");
+    const nrbf::ClassReader cr(g, cars[i], "PlayerCar", "PlayerDataSerializeable.CarsList", i);
     PlayerCar& car = p.CarsList.emplace_back();
     cr.get("ID", car.ID);
     cr.get("UnlockPrice", car.UnlockPrice);
@@ -175,7 +175,7 @@ PlayerDataSerializeable decodeProfile(std::string_view bytes) {
   p.envioronmentList.reserve(environments.size());
   for (std::size_t i = 0; i < environments.size(); ++i) {
     const nrbf::ClassReader er(g, environments[i], "PlayerEnvironment",
-                               "PlayerDataSerializeable.envioronmentList[" + std::to_string(i) + "]");
+                               "PlayerDataSerializeable.envioronmentList", i);
     PlayerEnvironment& e = p.envioronmentList.emplace_back();
     er.get("ID", e.ID);
     er.get("UnlockPrice", e.UnlockPrice);

@@ -85,24 +85,39 @@ bool sameElementType(const TypeRef& found, const TypeRef& expected) {
 
 }  // namespace
 
-ClassReader::ClassReader(const Graph& graph, const Value& value, std::string_view className, std::string where)
-    : graph_(graph), object_(nullptr), where_(std::move(where)) {
+ClassReader::ClassReader(const Graph& graph, const Value& value, std::string_view className, std::string_view where,
+                         std::size_t index)
+    : graph_(graph), object_(nullptr), where_(where), index_(index) {
   const Object* o = value.isObject() ? &graph.objects[value.index()] : nullptr;
   if (!o || o->kind != Object::Kind::Class || o->classInfo->name != className) {
     std::size_t at = o ? o->offset : 0;
-    throw Error(at, where_ + ": expected an object of class " + std::string(className) + ", found " +
+    throw Error(at, this->where() + ": expected an object of class " + std::string(className) + ", found " +
                         describe(graph, value));
   }
   object_ = o;
 }
 
+std::string ClassReader::where() const {
+  std::string w(where_);
+  if (index_ != kNoIndex) {
+    w.push_back('[');
+    w.append(std::to_string(index_));
+    w.push_back(']');
+  }
+  return w;
+}
+
 void ClassReader::fail(std::string_view member, const std::string& message) const {
-  throw Error(object_->offset, where_ + "." + std::string(member) + ": " + message);
+  throw Error(object_->offset, where() + "." + std::string(member) + ": " + message);
 }
 
 const Value* ClassReader::member(std::string_view name) const {
-  int i = object_->classInfo->memberIndex(name);
-  return i < 0 ? nullptr : &object_->values[static_cast<std::size_t>(i)];
+  const auto& names = object_->classInfo->memberNames;
+  std::size_t i = hint_ < names.size() && names[hint_] == name ? hint_ : static_cast<std::size_t>(
+                                                                             object_->classInfo->memberIndex(name));
+  if (i >= names.size()) return nullptr;
+  hint_ = i + 1;
+  return &object_->values[i];
 }
 
 const Value& ClassReader::primitive(std::string_view name, const Value& v, PrimitiveType t) const {
@@ -143,7 +158,8 @@ std::span<const Value> ClassReader::list(std::string_view name, const TypeRef& e
   const Object* list = v->isObject() ? &graph_.objects[v->index()] : nullptr;
   if (!list || list->kind != Object::Kind::Class || listElementName(list->classInfo->name) != expectedElement)
     fail(name, "expected a list of " + expectedElement + ", found " + describe(graph_, *v));
-  ClassReader lr(graph_, *v, list->classInfo->name, where_ + "." + std::string(name));
+  listWhere_ = where() + "." + std::string(name);
+  ClassReader lr(graph_, *v, list->classInfo->name, listWhere_);
   std::int32_t size = 0;
   lr.get("_size", size);
   const Value* items = lr.member("_items");

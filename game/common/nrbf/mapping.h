@@ -45,8 +45,11 @@ class GraphBuilder {
 // type is an error naming the field and the object's byte offset.
 class ClassReader {
  public:
-  // where names the object in messages ("PlayerDataSerializeable.CarsList[2]").
-  ClassReader(const Graph& graph, const Value& value, std::string_view className, std::string where);
+  // where names the object in messages ("PlayerDataSerializeable.CarsList"),
+  // followed by "[index]" when an index is given; it must outlive the reader.
+  static constexpr std::size_t kNoIndex = ~std::size_t{0};
+  ClassReader(const Graph& graph, const Value& value, std::string_view className, std::string_view where,
+              std::size_t index = kNoIndex);
 
   void get(std::string_view member, std::int32_t& out) const;
   void get(std::string_view member, bool& out) const;
@@ -58,7 +61,7 @@ class ClassReader {
   std::span<const Value> list(std::string_view member, const TypeRef& elementType) const;
 
   const Graph& graph() const { return graph_; }
-  const std::string& where() const { return where_; }
+  std::string where() const;
 
  private:
   const Value* member(std::string_view name) const;
@@ -67,7 +70,10 @@ class ClassReader {
 
   const Graph& graph_;
   const Object* object_;
-  std::string where_;
+  std::string_view where_;
+  std::size_t index_;
+  mutable std::size_t hint_ = 0;  // members are usually asked for in their stored order
+  mutable std::string listWhere_;
 };
 
 }  // namespace nrbf

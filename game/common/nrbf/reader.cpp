@@ -1,11 +1,14 @@
 #include "game/common/nrbf/reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace nrbf {
+
+// Fixed-size values are copied straight from the little-endian file.
+static_assert(std::endian::native == std::endian::little);
 
 Error::Error(std::size_t offset, const std::string& message)
     : std::runtime_error("byte " + std::to_string(offset) + ": " + message), offset_(offset), detail_(message) {}
@@ -17,6 +20,14 @@ namespace {
 std::size_t firstInvalidUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
+    // Plain ASCII, eight bytes at a time.
+    while (s.size() - i >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i == s.size()) break;
     auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       ++i;
@@ -49,6 +60,84 @@ std::size_t firstInvalidUtf8(std::string_view s) {
   return std::string_view::npos;
 }
 
+// Ids to indexes: a plain vector for the small positive ids writers use
+// (bounded by the input's size), a hash map for the rest.
+class IdTable {
+ public:
+  explicit IdTable(std::size_t denseLimit) : denseLimit_(denseLimit) {}
+
+  const std::uint32_t* find(std::int32_t id) const {
+    if (isDense(id)) {
+      auto i = static_cast<std::size_t>(id);
+      return i < dense_.size() && dense_[i] != kEmpty ? &dense_[i] : nullptr;
+    }
+    auto it = sparse_.find(id);
+    return it == sparse_.end() ? nullptr : &it->second;
+  }
+  // Returns false if the id is taken.
+  bool insert(std::int32_t id, std::uint32_t value) {
+    if (find(id)) return false;
+    assign(id, value);
+    return true;
+  }
+  void assign(std::int32_t id, std::uint32_t value) {
+    if (isDense(id)) {
+      auto i = static_cast<std::size_t>(id);
+      if (i >= dense_.size())
+        dense_.resize(std::min(std::max({i + 1, 2 * dense_.size(), std::size_t{64}}), denseLimit_), kEmpty);
+      dense_[i] = value;
+    } else {
+      sparse_[id] = value;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = ~0u;
+  bool isDense(std::int32_t id) const { return id > 0 && static_cast<std::size_t>(id) < denseLimit_; }
+  std::size_t denseLimit_;
+  std::vector<std::uint32_t> dense_;
+  std::unordered_map<std::int32_t, std::uint32_t> sparse_;
+};
+
+// A name that occurs twice in the list, or nullptr.
+const std::string* repeatedName(const std::vector<std::string>& names) {
+  if (names.size() <= 32) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      for (std::size_t j = i + 1; j < names.size(); ++j)
+        if (names[i].size() == names[j].size() && names[i] == names[j]) return &names[i];
+    return nullptr;
+  }
+  std::vector<const std::string*> sorted;
+  sorted.reserve(names.size());
+  for (const auto& n : names) sorted.push_back(&n);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return *a < *b; });
+  for (std::size_t i = 1; i < sorted.size(); ++i)
+    if (*sorted[i] == *sorted[i - 1]) return sorted[i];
+  return nullptr;
+}
+
+// A little-endian value of 1, 2, 4 or 8 bytes (sizes the compiler can inline).
+std::uint64_t load(const char* p, std::size_t n) {
+  switch (n) {
+    case 1: return static_cast<unsigned char>(*p);
+    case 2: {
+      std::uint16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case 4: {
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    default: {
+      std::uint64_t v;
+      std::memcpy(&v, p, 8);
+      return v;
+    }
+  }
+}
+
 std::size_t utf8Length(unsigned char lead) {
   if (lead < 0x80) return 1;
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -60,8 +149,13 @@ std::size_t utf8Length(unsigned char lead) {
 class Reader {
  public:
   Reader(std::string_view in, const Schema& schema, const Limits& limits)
-      : in_(in), schema_(schema), limits_(limits) {
+      : in_(in), schema_(schema), limits_(limits), byId_(in.size() + 64), metadata_(in.size() + 64),
+        libraryIds_(in.size() + 64) {
     slotBudget_ = std::min(limits.maxSlots, std::max(limits.minSlots, limits.slotsPerByte * in.size()));
+    // Room for what a typical file holds; more grows as records arrive.
+    graph_.objects.reserve(std::min<std::size_t>(in.size() / 64 + 8, 1024));
+    refs_.reserve(32);
+    stack_.reserve(8);
   }
 
   Graph run() {
@@ -76,12 +170,15 @@ class Reader {
           stack_.pop_back();
           continue;
         }
-        const TypeRef& t = slotType(f);
-        if (t.binaryType == BinaryType::Primitive) {
-          if (left() < std::max<std::size_t>(1, fixedSize(t.primitive)))
-            fail(pos_, "expected " + std::string(toString(t.primitive)) + " for " + describeSlot() + ", found " +
+        // A primitive member or element is its raw bytes, without a record.
+        const bool raw = f.memberTypes ? f.memberTypes[f.next].binaryType == BinaryType::Primitive
+                                       : f.elementType == BinaryType::Primitive;
+        if (raw) {
+          const PrimitiveType t = f.memberTypes ? f.memberTypes[f.next].primitive : f.elementPrimitive;
+          if (left() < std::max<std::size_t>(1, fixedSize(t)))
+            fail(pos_, "expected " + std::string(toString(t)) + " for " + describeSlot() + ", found " +
                            (left() == 0 ? std::string("the end of the data") : std::to_string(left()) + " bytes left"));
-          put(rawPrimitive(t.primitive));
+          put(rawPrimitive(t));
           continue;
         }
       }
@@ -91,22 +188,25 @@ class Reader {
       fail(pos_, "expected the end of the data after the message end, found " + std::to_string(in_.size() - pos_) +
                      " more bytes");
     for (const auto& r : refs_) {
-      auto it = byId_.find(r.id);
-      if (it == byId_.end())
-        fail(r.offset, "reference to object id " + std::to_string(r.id) + ", which the file does not define");
-      graph_.objects[r.object].values[r.slot] = Value::object(it->second);
+      const std::uint32_t* index = byId_.find(r.id);
+      if (!index) fail(r.offset, "reference to object id " + std::to_string(r.id) + ", which the file does not define");
+      graph_.objects[r.object].values[r.slot] = Value::object(*index);
     }
-    auto root = byId_.find(rootId);
-    if (root == byId_.end()) fail(1, "the root object id " + std::to_string(rootId) + " is not defined in the file");
-    graph_.root = root->second;
+    const std::uint32_t* root = byId_.find(rootId);
+    if (!root) fail(1, "the root object id " + std::to_string(rootId) + " is not defined in the file");
+    graph_.root = *root;
     return std::move(graph_);
   }
 
  private:
+  // An object whose values are being read.
   struct Frame {
     std::uint32_t object;
     std::uint32_t next;
     std::uint32_t count;
+    const TypeRef* memberTypes;  // a class's (they live in its ClassInfo); nullptr for an array
+    BinaryType elementType;      // an array's
+    PrimitiveType elementPrimitive;
   };
   struct PendingRef {
     std::uint32_t object;
@@ -120,9 +220,12 @@ class Reader {
   std::size_t left() const { return in_.size() - pos_; }
 
   void need(std::size_t n, std::string_view what) const {
-    if (left() < n)
-      fail(pos_, "expected " + std::string(what) + " (" + std::to_string(n) + " bytes), found " +
-                     (left() == 0 ? std::string("the end of the data") : std::to_string(left()) + " bytes left"));
+    if (left() < n) [[unlikely]]
+      missing(n, what);
+  }
+  [[noreturn]] void missing(std::size_t n, std::string_view what) const {
+    fail(pos_, "expected " + std::string(what) + " (" + std::to_string(n) + " bytes), found " +
+                   (left() == 0 ? std::string("the end of the data") : std::to_string(left()) + " bytes left"));
   }
 
   std::uint64_t fixed(std::size_t n, std::string_view what) {
@@ -182,11 +285,6 @@ class Reader {
     return rootId;
   }
 
-  const TypeRef& slotType(const Frame& f) const {
-    const Object& o = graph_.objects[f.object];
-    return o.kind == Object::Kind::Class ? o.classInfo->memberTypes[f.next] : o.elementType;
-  }
-
   std::string describeSlot() const {
     const Frame& f = stack_.back();
     const Object& o = graph_.objects[f.object];
@@ -204,17 +302,16 @@ class Reader {
 
   Value rawPrimitive(PrimitiveType t) {
     const std::size_t at = pos_;
-    std::string_view what = toString(t);
     switch (t) {
       case PrimitiveType::Boolean: {
-        std::uint8_t b = u8(what);
+        std::uint8_t b = u8("Boolean");
         return Value::primitive(t, b != 0 ? 1 : 0);
       }
       case PrimitiveType::Char: {
-        need(1, what);
+        need(1, "Char");
         std::size_t n = utf8Length(static_cast<unsigned char>(in_[pos_]));
         if (n == 0) fail(at, "a Char is not valid UTF-8");
-        need(n, what);
+        need(n, "Char");
         std::string_view seq = in_.substr(pos_, n);
         if (firstInvalidUtf8(seq) != std::string_view::npos) fail(at, "a Char is not valid UTF-8");
         std::uint32_t cp = n == 1 ? static_cast<unsigned char>(seq[0]) : static_cast<unsigned char>(seq[0]) & (0x7Fu >> n);
@@ -229,7 +326,14 @@ class Reader {
         graph_.decimals.push_back(std::move(text));
         return Value::primitive(t, graph_.decimals.size() - 1);
       }
-      default: return Value::primitive(t, fixed(fixedSize(t), what));
+      default: {
+        const std::size_t n = fixedSize(t);
+        if (left() < n) [[unlikely]]
+          missing(n, toString(t));
+        const char* p = in_.data() + pos_;
+        pos_ += n;
+        return Value::primitive(t, load(p, n));
+      }
     }
   }
 
@@ -241,9 +345,9 @@ class Reader {
   }
 
   const std::string& library(std::int32_t id, std::size_t at) const {
-    auto it = libraries_.find(id);
-    if (it == libraries_.end()) fail(at, "library id " + std::to_string(id) + " is not defined before its use");
-    return it->second;
+    const std::uint32_t* index = libraryIds_.find(id);
+    if (!index) fail(at, "library id " + std::to_string(id) + " is not defined before its use");
+    return libraries_[*index];
   }
 
   // One BinaryType with its additional information.
@@ -289,7 +393,7 @@ class Reader {
     if (o.id == 0) fail(at, "object id 0 is not a valid id");
     if (graph_.objects.size() >= limits_.maxRecords) fail(at, "too many objects");
     const auto index = static_cast<std::uint32_t>(graph_.objects.size());
-    if (o.id > 0 && !byId_.emplace(o.id, index).second) fail(at, "object id " + std::to_string(o.id) + " is used twice");
+    if (o.id > 0 && !byId_.insert(o.id, index)) fail(at, "object id " + std::to_string(o.id) + " is used twice");
     o.offset = at;
     graph_.objects.push_back(std::move(o));
     if (!stack_.empty()) put(Value::object(index));
@@ -300,7 +404,11 @@ class Reader {
     if (slots == 0) return;
     if (stack_.size() >= limits_.maxDepth)
       fail(at, "objects are nested inline deeper than " + std::to_string(limits_.maxDepth) + " levels");
-    stack_.push_back({index, 0, slots});
+    const Object& o = graph_.objects[index];
+    if (o.kind == Object::Kind::Class)
+      stack_.push_back({index, 0, slots, o.classInfo->memberTypes.data(), BinaryType::Object, PrimitiveType::Int32});
+    else
+      stack_.push_back({index, 0, slots, nullptr, o.elementType.binaryType, o.elementType.primitive});
   }
 
   void classRecord(RecordType rt, std::size_t at) {
@@ -310,29 +418,25 @@ class Reader {
     if (rt == RecordType::ClassWithId) {
       std::size_t mat = pos_;
       std::int32_t meta = i32("a metadata id");
-      auto it = metadata_.find(meta);
-      if (it == metadata_.end())
-        fail(mat, "metadata id " + std::to_string(meta) + " names no earlier class record");
-      o.classInfo = it->second;
+      const std::uint32_t* index = metadata_.find(meta);
+      if (!index) fail(mat, "metadata id " + std::to_string(meta) + " names no earlier class record");
+      o.classInfo = classes_[*index];
     } else {
       auto info = std::make_shared<ClassInfo>();
       info->name = string("a class name");
       std::uint32_t n = count("a member count", left(), "the bytes left");
       takeSlots(n, pos_);
       info->memberNames.reserve(n);
-      std::unordered_set<std::string_view> seen;
       for (std::uint32_t i = 0; i < n; ++i) info->memberNames.push_back(string("a member name"));
-      for (std::uint32_t i = 0; i < n; ++i)
-        if (!seen.insert(info->memberNames[i]).second)
-          fail(at, "class " + info->name + " lists member '" + info->memberNames[i] + "' twice");
+      if (const std::string* twice = repeatedName(info->memberNames))
+        fail(at, "class " + info->name + " lists member '" + *twice + "' twice");
       const bool typed = rt == RecordType::SystemClassWithMembersAndTypes || rt == RecordType::ClassWithMembersAndTypes;
       if (typed) {
-        std::vector<BinaryType> kinds;
-        kinds.reserve(n);
         need(n, "the member types");
-        for (std::uint32_t i = 0; i < n; ++i) kinds.push_back(binaryType());
+        kinds_.clear();
+        for (std::uint32_t i = 0; i < n; ++i) kinds_.push_back(binaryType());
         info->memberTypes.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) info->memberTypes.push_back(typeEntry(kinds[i]));
+        for (std::uint32_t i = 0; i < n; ++i) info->memberTypes.push_back(typeEntry(kinds_[i]));
       } else {
         const Schema::Members* known = schema_.membersOf(info->name);
         if (!known)
@@ -357,7 +461,10 @@ class Reader {
     if (rt == RecordType::ClassWithId) takeSlots(slots, at);
     std::uint32_t index = newObject(std::move(o), at);
     // Later ClassWithId records refer to this record's metadata by its object id.
-    if (rt != RecordType::ClassWithId) metadata_[id] = std::move(info);
+    if (rt != RecordType::ClassWithId) {
+      classes_.push_back(std::move(info));
+      metadata_.assign(id, static_cast<std::uint32_t>(classes_.size() - 1));
+    }
     graph_.objects[index].values.reserve(slots);
     open(index, slots, at);
   }
@@ -478,8 +585,9 @@ class Reader {
         std::int32_t id = i32("a library id");
         std::string name = string("a library name");
         if (id == 0) fail(at + 1, "library id 0 is not a valid id");
-        if (!libraries_.emplace(id, std::move(name)).second)
+        if (!libraryIds_.insert(id, static_cast<std::uint32_t>(libraries_.size())))
           fail(at + 1, "library id " + std::to_string(id) + " is defined twice");
+        libraries_.push_back(std::move(name));
         break;
       }
       case RecordType::ObjectNullMultiple256:
@@ -496,11 +604,14 @@ class Reader {
   std::size_t slots_ = 0;
   std::size_t slotBudget_ = 0;
   Graph graph_;
-  std::unordered_map<std::int32_t, std::uint32_t> byId_;
-  std::unordered_map<std::int32_t, std::shared_ptr<const ClassInfo>> metadata_;
-  std::unordered_map<std::int32_t, std::string> libraries_;
+  IdTable byId_;
+  IdTable metadata_;  // class record's object id -> classes_
+  IdTable libraryIds_;  // library id -> libraries_
+  std::vector<std::shared_ptr<const ClassInfo>> classes_;
+  std::vector<std::string> libraries_;
   std::vector<PendingRef> refs_;
   std::vector<Frame> stack_;
+  std::vector<BinaryType> kinds_;  // scratch for a class record's member types
 };
 
 }  // namespace
