@@ -387,54 +387,130 @@ void Physics::Impl::exitPairsOf(Collider& c, bool notify) {
 
 namespace {
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
+// Exact ray tests for boxes and spheres (Bullet's iterative cast loses
+// precision on large shapes such as a level's ground); anything else goes
+// to Bullet's own per-shape ray test.
+bool rayBox(const btBoxShape& box, const btTransform& xf, const btVector3& from, const btVector3& to, btScalar& frac,
+            btVector3& normal) {
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  const btTransform inv = xf.inverse();
+  const btVector3 o = inv * from, d = inv * to - o;
+  btScalar tmin = 0, tmax = frac;
+  int axis = -1;
+  btScalar sgn = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (btFabs(d[i]) < btScalar(1e-12)) {
+      if (o[i] < -half[i] || o[i] > half[i]) return false;
+      continue;
+    }
+    btScalar t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
+    btScalar s = -1;
+    if (t1 > t2) std::swap(t1, t2), s = 1;
+    if (t1 > tmin) tmin = t1, axis = i, sgn = s;
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return false;
+  }
+  if (axis < 0) return false;  // the ray starts inside
+  btVector3 n(0, 0, 0);
+  n[axis] = sgn;
+  frac = tmin;
+  normal = xf.getBasis() * n;
+  return true;
+}
+
+bool raySphere(btScalar radius, const btVector3& centre, const btVector3& from, const btVector3& to, btScalar& frac,
+               btVector3& normal) {
+  const btVector3 d = to - from, m = from - centre;
+  const btScalar a = d.length2(), b = m.dot(d), c = m.length2() - radius * radius;
+  if (c <= 0 || a <= 0) return false;  // starts inside
+  const btScalar disc = b * b - a * c;
+  if (disc < 0) return false;
+  const btScalar t = (-b - btSqrt(disc)) / a;
+  if (t < 0 || t >= frac) return false;
+  frac = t;
+  normal = (m + d * t).normalized();
+  return true;
+}
+
+bool rayShape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& xf,
+              const btVector3& from, const btVector3& to, btScalar& frac, btVector3& normal) {
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: return rayBox(*static_cast<const btBoxShape*>(shape), xf, from, to, frac, normal);
+    case SPHERE_SHAPE_PROXYTYPE:
+      return raySphere(static_cast<const btSphereShape*>(shape)->getRadius(), xf.getOrigin(), from, to, frac, normal);
+    case EMPTY_SHAPE_PROXYTYPE: return false;
+    default: {
+      btCollisionWorld::ClosestRayResultCallback cb(from, to);
+      cb.m_closestHitFraction = frac;
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+                                      const_cast<btCollisionObject*>(obj), shape, xf, cb);
+      if (!cb.hasHit() || cb.m_closestHitFraction >= frac) return false;
+      frac = cb.m_closestHitFraction;
+      normal = cb.m_hitNormalWorld;
+      return true;
+    }
+  }
+}
+
+struct RayWalk : btBroadphaseRayCallback {
   const Physics::Impl& impl;
+  btVector3 from, to;
   int mask;
   bool hitTriggers;
   const BodyRec* ignore;
-  ColliderRec* hitRec = nullptr;
-  btVector3 normal;
+  btScalar best = 1;
+  ColliderRec* hit = nullptr;
+  btVector3 normal{0, 1, 0};
 
-  RayCallback(const Physics::Impl& i, int m, bool t, const BodyRec* ig) : impl(i), mask(m), hitTriggers(t), ignore(ig) {}
-
+  RayWalk(const Physics::Impl& i, const btVector3& f, const btVector3& t, int m, bool trig, const BodyRec* ig)
+      : impl(i), from(f), to(t), mask(m), hitTriggers(trig), ignore(ig) {
+    btVector3 dir = (to - from).normalized();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == 0 ? BT_LARGE_FLOAT : 1 / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
   bool accept(const ColliderRec* c) const {
-    if (!c) return false;
-    if (ignore && c->body == ignore) return false;
+    if (!c || (ignore && c->body == ignore)) return false;
     if (c->key.trigger && !hitTriggers) return false;
     int layer = c->collider->layer();
     return layer >= 0 && layer < 32 && (mask & (1 << layer));
   }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == kBodyRec) return static_cast<const BodyRec*>(o->getUserPointer()) != ignore;
-    if (o->getUserIndex() == kColliderRec) return accept(static_cast<const ColliderRec*>(o->getUserPointer()));
-    return false;
+  void test(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& xf, ColliderRec* c) {
+    if (!accept(c)) return;
+    btScalar f = best;
+    btVector3 n;
+    if (rayShape(o, shape, xf, from, to, f, n) && f < best) best = f, hit = c, normal = n;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderRec* c = impl.colliderOf(r.m_collisionObject, child);
-    if (!accept(c) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    hitRec = c;
-    return r.m_hitFraction;
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kColliderRec) {
+      auto* c = static_cast<ColliderRec*>(o->getUserPointer());
+      test(o, o->getCollisionShape(), o->getWorldTransform(), c);
+    } else if (o->getUserIndex() == kBodyRec) {
+      auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+      if (b == ignore || !b->compound) return true;
+      const btCompoundShape& cs = *b->compound;
+      for (int i = 0; i < cs.getNumChildShapes() && i < static_cast<int>(b->colliders.size()); ++i)
+        test(o, cs.getChildShape(i), o->getWorldTransform() * cs.getChildTransform(i), b->colliders[i]);
+    }
+    return true;
   }
 };
 
 }  // namespace
 
 bool Physics::Impl::raycast(Vec3 from, Vec3 to, RaycastHit& hit, int mask, bool hitTriggers, const BodyRec* ignore) {
-  RayCallback cb(*this, mask, hitTriggers, ignore);
-  world->rayTest(bt::vec(from), bt::vec(to), cb);
-  if (!cb.hitRec) return false;
-  float f = cb.m_closestHitFraction;
+  RayWalk walk(*this, bt::vec(from), bt::vec(to), mask, hitTriggers, ignore);
+  broadphase->rayTest(walk.from, walk.to, walk);
+  if (!walk.hit) return false;
+  const float f = walk.best;
   hit.point = from + (to - from) * f;
-  hit.normal = bt::vec(cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal);
+  hit.normal = bt::vec(walk.normal.length2() > 0 ? walk.normal.normalized() : walk.normal);
   hit.distance = (to - from).length() * f;
-  hit.collider = cb.hitRec->collider;
-  hit.rigidbody = cb.hitRec->body ? cb.hitRec->body->rb : nullptr;
+  hit.collider = walk.hit->collider;
+  hit.rigidbody = walk.hit->body ? walk.hit->body->rb : nullptr;
   return true;
 }
 

@@ -8,7 +8,7 @@
 
 namespace vehicle::test {
 
-inline kv::GameObject& flatGround(kv::Engine& e, float size = 800) {
+inline kv::GameObject& flatGround(kv::Engine& e, float size = 4000) {
   auto& g = e.createObject("Ground");
   g.layer = kv::layers::Ground;
   g.transform().setPosition({0, -0.5f, 0});
