@@ -1,0 +1,67 @@
+#include "game/play/finish_line.h"
+
+#include "game/play/health_kit.h"
+#include "game/play/hud_menu_manager.h"
+#include "game/play/levels_manager.h"
+#include "game/play/player_vehicle.h"
+#include "game/state/mconstants.h"
+
+FinishLineController::FinishLineController() {
+  expose("gameOver", &FinishLineController::gameOver);
+  expose("IncreamentRoundLaps", &FinishLineController::IncreamentRoundLaps);
+}
+
+void FinishLineController::Awake() { instance = this; }
+
+void FinishLineController::OnTriggerEnter(kv::Collider& other) {
+  if (!other.gameObject().CompareTag("PlayerCollider") || isValidFinishLineCrossing) return;
+  MConstants::isPlayerWin = false;
+  // One wrong-way ending at a time: a second entry before the first ending
+  // would otherwise end the attempt again, even after a revive.
+  if (IsInvoking("gameOver")) return;
+  if (auto* explosion = engine().findObjectOfType<ExplosionController>()) {
+    explosion->Explode();
+    Invoke("gameOver", kGameOverAfterExplosion);
+  } else {
+    Invoke("gameOver", kGameOverWithoutExplosion);
+  }
+}
+
+void FinishLineController::OnTriggerStay(kv::Collider& other) {
+  if (!other.gameObject().CompareTag("PlayerCollider")) return;
+  if (engine().time().time > enterTime + kStandSeconds && isValidFinishLineCrossing && cylinder)
+    cylinder->SetActive(false);
+}
+
+void FinishLineController::gameOver() {
+  if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
+}
+
+void FinishPointMechanism::OnTriggerEnter(kv::Collider& other) {
+  FinishLineController* line = FinishLineController::instance.getIfAlive();
+  LevelsManager* levels = LevelsManager::instance.getIfAlive();
+  if (!line || !levels) return;
+  if (other.gameObject().CompareTag("PlayerCollider")) {
+    if (isfinishLineCorectChecker) {
+      line->isValidFinishLineCrossing = true;
+      if (hurdle) hurdle->SetActive(false);
+    } else if (line->isValidFinishLineCrossing) {
+      line->isValidFinishLineCrossing = false;
+      levels->PlayerLaps += 1;
+      if (levels->PlayerLaps > levels->currentLevelsNumbersOfLaps) {
+        levels->PlayerPosition = levels->totalVehicleReachedBeforePlayer + 1;
+        levels->SetEndTime();
+        if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
+      }
+    }
+  } else if (other.gameObject().CompareTag("AICarCollider") && !isfinishLineCorectChecker) {
+    if (SAICSmartAICar* car = other.gameObject().GetComponentInParent<SAICSmartAICar>()) {
+      car->currentLap += 1;
+      if (car->currentLap > levels->currentLevelsNumbersOfLaps) {
+        levels->totalVehicleReachedBeforePlayer += 1;
+        car->inBrakeZone = true;
+        car->endTime = static_cast<float>(engine().time().time);
+      }
+    }
+  }
+}

@@ -1,0 +1,248 @@
+#include "game/play/game_over_menu_manager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/services/platform.h"
+#include "engine/services/random.h"
+#include "engine/services/services.h"
+#include "game/ads/ads_manager.h"
+#include "game/analytics/engine_analytics_script.h"
+#include "game/menus/hub_flags.h"
+#include "game/play/hud_menu_manager.h"
+#include "game/play/timer.h"
+#include "game/state/mconstants.h"
+#include "game/state/player_data_controller.h"
+
+GameOverMenuManager::GameOverMenuManager() {
+  expose("ShowAd", &GameOverMenuManager::ShowAd);
+  expose("setStars", &GameOverMenuManager::setStars);
+  expose("Retry", &GameOverMenuManager::Retry);
+  expose("Continue", &GameOverMenuManager::Continue);
+  expose("NextLevel", &GameOverMenuManager::NextLevel);
+  expose("skipButtonClick", &GameOverMenuManager::skipButtonClick);
+  expose("skipLevelYesClick", &GameOverMenuManager::skipLevelYesClick);
+  expose("skipLevelNoClick", &GameOverMenuManager::skipLevelNoClick);
+  expose("closeRateUs", &GameOverMenuManager::closeRateUs);
+  expose("RateUSURL", &GameOverMenuManager::RateUSURL);
+  expose("NeverShoRateUS", &GameOverMenuManager::NeverShoRateUS);
+}
+
+void GameOverMenuManager::sendEvent(const std::string& name, const std::map<std::string, std::string>& params) {
+  if (EngineAnalyticsScript::instance) EngineAnalyticsScript::instance->AddEngineEvent(name, params);
+}
+
+namespace {
+void setActive(const kv::Ref<kv::GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
+}
+
+// The stars slot of a 0-based level, or nullptr when the list has none.
+std::int32_t* starsSlot(PlayerDataSerializeable& data, int index) {
+  if (index < 0 || index >= static_cast<int>(data.StarsList.size())) return nullptr;
+  return &data.StarsList[static_cast<std::size_t>(index)];
+}
+}  // namespace
+
+void GameOverMenuManager::OnEnable() {
+  starsCount = 0;
+  if (AdsManager::instance && AdsManager::instance->isGamePlayAdReadyToShow()) {
+    setActive(ViewAdvertisment, true);
+    setActive(GameOverMenu, false);
+    Invoke("ShowAd", 1);
+  } else {
+    setActive(GameOverMenu, true);
+  }
+  if (HudMenuManager::instance) HudMenuManager::instance->LapCompleteRemove();
+
+  kv::Random& random = *engine().services().random;
+  const int cash = random.range(500, 1000);
+  int gold = random.range(100, 150);
+  const int xp = random.range(200, 300);
+
+  const GAME_MODES mode = MConstants::CurrentGameMode;
+  const bool won = MConstants::isPlayerWin;
+  std::string event;
+  if (won) {
+    setActive(FailUI, false);
+    setActive(WinUI, true);
+    gold = random.range(100, 150);
+    winOrLose = "Won";
+    event = mode == GAME_MODES::MEGA ? "level_complete_r" : "level_complete";
+  } else {
+    setActive(FailUI, true);
+    setActive(WinUI, false);
+    winOrLose = "Lost";
+    gold = mode == GAME_MODES::FREE ? random.range(20, 50) : random.range(0, 0);
+    event = "level_fail";
+    if (mode == GAME_MODES::MEGA) {
+      setActive(failedReason, false);
+      event = "level_fail_r";
+    }
+  }
+  const std::string levelText = std::to_string(MConstants::CurrentLevelNumber);
+  sendEvent(event, {{"level_index", levelText}});
+  if (goldReward) goldReward->text = std::to_string(gold);
+  if (freeMode) freeMode->text = std::to_string(gold);
+
+  if (!PlayerDataController::Instance) return;
+  PlayerDataSerializeable& data = PlayerDataController::Instance->playerData;
+
+  // Stars are kept for the level whose result this is: the career level in
+  // mode LEVEL, the mega-ramp level in mode MEGA; free drive has none.
+  if (mode != GAME_MODES::FREE && Timer::Instance) {
+    const int shownLevel = (mode == GAME_MODES::MEGA ? data.currentSelectRaceModeLevel : data.currentSelectLevel) - 1;
+    const int s = Timer::Instance->getStars();
+    if (std::int32_t* slot = starsSlot(data, shownLevel)) {
+      if (*slot < s) *slot = s;
+    } else {
+      engine().log().warning("Result screen: the profile has no stars entry for level " +
+                             std::to_string(shownLevel + 1));
+    }
+  }
+
+  if (mode == GAME_MODES::LEVEL || mode == GAME_MODES::MEGA) {
+    const bool mega = mode == GAME_MODES::MEGA;
+    std::int32_t& selected = mega ? data.currentSelectRaceModeLevel : data.currentSelectLevel;
+    std::int32_t& lastUnlocked = mega ? data.LastUnlockedRaceModeLevel : data.LastUnlockedLevel;
+    lastLevel = selected - 1;
+    Invoke("setStars", 1);
+    if (MConstants::CurrentLevelNumber == lastUnlocked && won) {
+      lastUnlocked += 1;
+      selected += 1;
+      if (!data.isRateUSDone && selected % 3 == 0) setActive(RateUsUI, true);
+    } else if (won) {
+      selected += 1;
+    }
+  }
+
+  // Skip is offered on the last open level of the mode just lost.
+  const int lastOpen = mode == GAME_MODES::MEGA ? data.LastUnlockedRaceModeLevel : data.LastUnlockedLevel;
+  setActive(skipButton, data.PlayerGold >= kSkipPrice && !won && MConstants::CurrentLevelNumber == lastOpen &&
+                            mode != GAME_MODES::FREE);
+
+  data.PlayerGold += gold;
+  data.PlayerCash += cash;
+  data.xpoints += xp;
+  PlayerDataController::Instance->Save();
+
+  if (AdsManager::instance) AdsManager::instance->RemoveBanner();
+  sendEvent("LevelEnd", {{"Level", levelText}, {"WinOrLoose", winOrLose}});
+}
+
+void GameOverMenuManager::setStars() {
+  if (starsCount >= static_cast<int>(starsList.size())) return;
+  int earned = 0;
+  if (PlayerDataController::Instance)
+    if (const std::int32_t* slot = starsSlot(PlayerDataController::Instance->playerData, lastLevel)) earned = *slot;
+  auto& image = starsList[static_cast<std::size_t>(starsCount)];
+  const std::size_t sprite = starsCount < earned ? 0 : 1;
+  if (image && sprite < starsSpriteList.size()) image->sprite = starsSpriteList[sprite];
+  starsCount += 1;
+  Invoke("setStars", 0.5f);
+}
+
+void GameOverMenuManager::ShowAd() {
+  if (AdsManager::instance) AdsManager::instance->ShowPlacementAd();
+  setActive(ViewAdvertisment, false);
+  setActive(GameOverMenu, true);
+}
+
+void loadEnvironmentScene(kv::Engine& engine) {
+  // Without a profile store the first environment is the one played.
+  const int environment =
+      PlayerDataController::Instance ? PlayerDataController::Instance->playerData.CurrentEnvironment : 1;
+  if (environment == 3) engine.loadScene(MConstants::Env_3);
+  else if (environment == 2) engine.loadScene(MConstants::Env_2);
+  else if (environment == 1) engine.loadScene(MConstants::Env_1);
+}
+
+void GameOverMenuManager::Retry() {
+  if (HudMenuManager::instance) setActive(HudMenuManager::instance->loading, true);
+  loadEnvironmentScene(engine());
+  sendEvent(MConstants::CurrentGameMode == GAME_MODES::MEGA ? "level_start_r" : "level_start",
+            {{"level_index", std::to_string(MConstants::CurrentLevelNumber)}});
+}
+
+void GameOverMenuManager::Continue() {
+  if (HudMenuManager::instance) setActive(HudMenuManager::instance->loading, true);
+  MainMenuManagerFlags::isGoToGrage = false;
+  engine().loadScene("UIScene");
+  sendEvent("GameOverExit");
+}
+
+void GameOverMenuManager::NextLevel() {
+  if (HudMenuManager::instance) setActive(HudMenuManager::instance->loading, true);
+  if (MConstants::CurrentGameMode == GAME_MODES::LEVEL) MainMenuManagerFlags::isGoToCampaign = true;
+  if (MConstants::CurrentGameMode == GAME_MODES::MEGA) MainMenuManagerFlags::isGoToMega = true;
+  MainMenuManagerFlags::isGoToGrage = true;
+  engine().loadScene("UIScene");
+}
+
+void GameOverMenuManager::skipButtonClick() { setActive(SkipUI, true); }
+
+void GameOverMenuManager::skipLevelNoClick() { setActive(SkipUI, false); }
+
+void GameOverMenuManager::skipLevelYesClick() {
+  setActive(SkipUI, false);
+  if (!PlayerDataController::Instance) return;
+  PlayerDataSerializeable& data = PlayerDataController::Instance->playerData;
+  data.PlayerGold -= kSkipPrice;
+  PlayerDataController::Instance->Save();
+  const GAME_MODES mode = MConstants::CurrentGameMode;
+  if (mode == GAME_MODES::LEVEL || mode == GAME_MODES::MEGA) {
+    const bool mega = mode == GAME_MODES::MEGA;
+    std::int32_t& selected = mega ? data.currentSelectRaceModeLevel : data.currentSelectLevel;
+    std::int32_t& lastUnlocked = mega ? data.LastUnlockedRaceModeLevel : data.LastUnlockedLevel;
+    if (MConstants::CurrentLevelNumber == lastUnlocked) {
+      lastUnlocked = MConstants::CurrentLevelNumber + 1;
+      selected += 1;
+    }
+    MConstants::CurrentLevelNumber = selected;
+  }
+  Retry();
+}
+
+void GameOverMenuManager::closeRateUs() { setActive(RateUsUI, false); }
+
+void GameOverMenuManager::RateUSURL() {
+  setActive(RateUsUI, false);
+  if (PlayerDataController::Instance) PlayerDataController::Instance->playerData.isRateUSDone = true;
+  engine().services().platform->openURL(MConstants::RATE_US);
+}
+
+void GameOverMenuManager::NeverShoRateUS() {
+  setActive(RateUsUI, false);
+  if (PlayerDataController::Instance) PlayerDataController::Instance->playerData.isRateUSDone = true;
+}
+
+namespace {
+// A whole number with at least `digits` digits ("0", "00", "000"; "#0" is one
+// digit, "#00" two: leading '#' adds no required digit).
+std::string padded(float value, int digits) {
+  const long v = static_cast<long>(value);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%0*ld", v < 0 ? "-" : "", digits, std::labs(v));
+  return buf;
+}
+}  // namespace
+
+std::string GameOverMenuManager::FloatToTime(float t, const std::string& format) {
+  const float M = std::floor(t / 60.0f);
+  const float S = std::fmod(std::floor(t), 60.0f);
+  const float F10 = std::floor(std::fmod(t * 10.0f, 10.0f));
+  const float F100 = std::floor(std::fmod(t * 100.0f, 100.0f));
+  const float F1000 = std::floor(std::fmod(t * 1000.0f, 1000.0f));
+  if (format == "#0:00") return padded(M, 1) + ":" + padded(S, 2);
+  if (format == "#00:00") return padded(M, 2) + ":" + padded(S, 2);
+  if (format == "0:00.0" || format == "#0:00.0") return padded(M, 1) + ":" + padded(S, 2) + "." + padded(F10, 1);
+  if (format == "0:00.00" || format == "#0:00.00") return padded(M, 1) + ":" + padded(S, 2) + "." + padded(F100, 2);
+  if (format == "0:00.000" || format == "#0:00.000")
+    return padded(M, 1) + ":" + padded(S, 2) + "." + padded(F1000, 3);
+  if (format == "#0.0") return padded(S, 1) + ":" + padded(F10, 1);
+  if (format == "00.0") return padded(S, 2) + ":" + padded(F10, 1);
+  if (format == "00.00") return padded(S, 2) + ":" + padded(F100, 2);
+  if (format == "00.000" || format == "#00.000") return padded(S, 2) + ":" + padded(F1000, 3);
+  return "error";
+}

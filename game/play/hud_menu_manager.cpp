@@ -1,0 +1,102 @@
+#include "game/play/hud_menu_manager.h"
+
+#include <algorithm>
+
+#include "engine/physics/physics.h"
+#include "game/ads/ads_manager.h"
+#include "game/play/timer.h"
+#include "game/play/vehicle_spawner.h"
+#include "game/state/mconstants.h"
+
+HudMenuManager::HudMenuManager() {
+  expose("refreshHealth", &HudMenuManager::refreshHealth);
+  expose("AddHealth", &HudMenuManager::AddHealth);
+  expose("doDamage", &HudMenuManager::doDamage);
+  expose("GameOver", &HudMenuManager::GameOver);
+  expose("GameOverByNoRevive", &HudMenuManager::GameOverByNoRevive);
+  expose("GameComplete", &HudMenuManager::GameComplete);
+  expose("GameOverByFinish", &HudMenuManager::GameOverByFinish);
+  expose("FreezVehicle", &HudMenuManager::FreezVehicle);
+  expose("Revive", &HudMenuManager::Revive);
+  expose("WrongWay", &HudMenuManager::WrongWay);
+  expose("RightWay", &HudMenuManager::RightWay);
+  expose("LapComplete", &HudMenuManager::LapComplete);
+  expose("LapCompleteRemove", &HudMenuManager::LapCompleteRemove);
+  expose("updatePos", &HudMenuManager::updatePos);
+}
+
+void HudMenuManager::Awake() {
+  instance = this;
+  MConstants::isGameOver = false;
+  MConstants::isPlayerWin = false;
+  if (MConstants::CurrentGameMode == GAME_MODES::MEGA)
+    for (auto& b : buttonsToHide)
+      if (b) b->SetActive(false);
+  refreshHealth();
+}
+
+void HudMenuManager::OnEnable() {
+  if (AdsManager::instance) AdsManager::instance->RequestBanner();
+}
+
+void HudMenuManager::refreshHealth() {
+  if (PlayerHealth) PlayerHealth->setFillAmount(currentHealth / MAX_HEALTH);
+}
+
+void HudMenuManager::AddHealth(float health) {
+  currentHealth = std::min(currentHealth + health, MAX_HEALTH);
+  refreshHealth();
+}
+
+void HudMenuManager::doDamage() {
+  currentHealth -= Damage;
+  refreshHealth();
+  if (currentHealth <= 0) {
+    MConstants::isPlayerWin = false;
+    GameOver();
+  }
+}
+
+void HudMenuManager::GameOver() {
+  if (!MConstants::isPlayerWin && AdsManager::instance && AdsManager::instance->isAdReady()) {
+    MConstants::isGameOver = true;
+    if (reviveMenu) reviveMenu->SetActive(true);
+  } else {
+    MConstants::isGameOver = true;
+    AdsManager::isRevive = false;
+    if (gameOverMenu) gameOverMenu->SetActive(true);
+  }
+}
+
+void HudMenuManager::GameOverByNoRevive() {
+  MConstants::isGameOver = true;
+  if (gameOverMenu) gameOverMenu->SetActive(true);
+}
+
+void HudMenuManager::GameComplete() {
+  MConstants::isPlayerWin = true;
+  MConstants::isGameOver = true;
+  Invoke("FreezVehicle", 1);
+  Invoke("GameOver", 4);
+}
+
+void HudMenuManager::GameOverByFinish() {
+  MConstants::isGameOver = true;
+  Invoke("GameOverByNoRevive", 4);
+}
+
+void HudMenuManager::FreezVehicle() {
+  kv::GameObject* main = engine().findWithTag("PlayerMain");
+  if (!main) return;
+  if (auto* body = main->GetComponent<kv::Rigidbody>()) body->setIsKinematic(true);
+}
+
+void HudMenuManager::Revive() {
+  AdsManager::isRevive = false;
+  currentHealth = MAX_HEALTH;
+  refreshHealth();
+  if (Timer::Instance) Timer::Instance->resetTime();
+  MConstants::isGameOver = false;
+  engine().time().timeScale = 1;
+  if (VehicleSpawner::instance) VehicleSpawner::instance->ResetCar();
+}

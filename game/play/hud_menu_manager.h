@@ -1,0 +1,43 @@
+#pragma once
+// The level's HUD and the single place every ending of an attempt passes
+// through: vehicle health and its bar, the revive offer or the result screen,
+// and the revive itself.
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
+
+class HudMenuManager : public kv::Component {
+ public:
+  static inline kv::Ref<HudMenuManager> instance;
+
+  kv::Ref<kv::GameObject> gameOverMenu;
+  kv::Ref<kv::GameObject> loading;
+  kv::Ref<kv::GameObject> BlackCurtain;
+  kv::Ref<kv::GameObject> reviveMenu;
+  static constexpr float MAX_HEALTH = 100.0f;
+  static inline float Damage = 20;
+  float currentHealth = 100;
+  kv::Ref<kv::Image> PlayerHealth;
+  kv::Ref<kv::GameObject> CameraTutorial;
+  std::vector<kv::Ref<kv::GameObject>> buttonsToHide;
+
+  HudMenuManager();
+  void Awake() override;
+  void OnEnable() override;
+
+  void refreshHealth();
+  void AddHealth(float health);
+  void doDamage();
+  void GameOver();
+  void GameOverByNoRevive();
+  void GameComplete();
+  void GameOverByFinish();
+  void FreezVehicle();
+  void Revive();
+  void WrongWay() {}
+  void RightWay() {}
+  void LapComplete() {}
+  void LapCompleteRemove() {}
+  void updatePos(int /*pos*/) {}
+};

@@ -1,0 +1,85 @@
+#include "game/play/timer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/play/hud_menu_manager.h"
+#include "game/play/levels_manager.h"
+#include "game/state/mconstants.h"
+
+Timer::Timer() {
+  expose("getStars", &Timer::getStars);
+  expose("resetTime", &Timer::resetTime);
+}
+
+void Timer::Awake() { Instance = this; }
+
+const Level* Timer::budgetLevel() const {
+  if (!LevelsManager::instance) return nullptr;
+  return &LevelsManager::instance->careerLevel();
+}
+
+void Timer::Start() {
+  MConstants::isTimeOver = false;
+  time = engine().time().deltaTime;
+  const Level* level = budgetLevel();
+  tempTime = (level ? level->time : 0.0f) - time;
+  showClock();
+}
+
+void Timer::FixedUpdate() {
+  const Level* level = budgetLevel();
+  if (!level) return;
+  if (MConstants::isGameOver || !MConstants::isGameStarted) return;
+  time += engine().time().deltaTime;
+  if (level->isTimedMission && MConstants::CurrentGameMode == GAME_MODES::LEVEL) {
+    tempTime = level->time - time;
+    if (tempTime <= 0 && level->isSurvivalMission) {
+      tempTime = 0;
+      MConstants::isPlayerWin = true;
+      if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
+    } else if (tempTime <= 0) {
+      tempTime = 0;
+      MConstants::isPlayerWin = false;
+      MConstants::isTimeOver = true;
+      if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
+    }
+  } else {
+    tempTime = time;
+  }
+  showClock();
+}
+
+int Timer::getStars() {
+  const Level* level = budgetLevel();
+  const float budget = level ? level->time : 0.0f;
+  const float p = (budget - time) / budget * 100.0f;
+  if (p >= 30) return 3;
+  if (p >= 15) return 2;
+  return 1;  // also when p is not a number
+}
+
+void Timer::resetTime() {
+  MConstants::isTimeOver = false;
+  time = 0;
+}
+
+namespace {
+// A whole number written with at least two digits, as the "00" pattern does.
+std::string twoDigits(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, v < 0 ? "-%02d" : "%02d", std::abs(v));
+  return buf;
+}
+}  // namespace
+
+std::string Timer::clockText(float shown) {
+  const int minutes = static_cast<int>(shown / 60.0f);
+  const int seconds = static_cast<int>(std::fmod(shown, 60.0f));
+  return twoDigits(minutes) + " : " + twoDigits(seconds);
+}
+
+void Timer::showClock() {
+  if (timerLabel) timerLabel->text = clockText(tempTime);
+}

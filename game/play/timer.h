@@ -1,0 +1,35 @@
+#pragma once
+// The level clock on the HUD: counts down in career timed missions (ending
+// the attempt when the budget is spent), counts up everywhere else, and rates
+// a finished attempt with one to three stars.
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
+
+class Level;
+
+class Timer : public kv::Component {
+ public:
+  kv::Ref<kv::Text> timerLabel;
+  float time = 0;      // elapsed driving time
+  float tempTime = 0;  // shown: remaining in a countdown, else elapsed
+  static inline kv::Ref<Timer> Instance;
+
+  Timer();
+  void Awake() override;
+  void Start() override;
+  void FixedUpdate() override;
+
+  int getStars();
+  void resetTime();
+
+  // "MM : SS" of a shown value, each part truncated toward zero.
+  static std::string clockText(float shown);
+
+ private:
+  // The career level of the current number (the budget in every mode), or
+  // nullptr when the scene has no level controller.
+  const Level* budgetLevel() const;
+  void showClock();
+};
