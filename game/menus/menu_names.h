@@ -25,3 +25,33 @@ enum class SubMenuNames : std::int32_t {
   VIEWING_AD = 11,
   EXIT = 12,
 };
+
+// The identifier's name, as written above (for logs).
+inline const char* toString(MenuNames m) {
+  switch (m) {
+    case MenuNames::MAIN_MENU: return "MAIN_MENU";
+    case MenuNames::MODE_SELCT_MENU: return "MODE_SELCT_MENU";
+    case MenuNames::ENVIORNMENT_SELECTION: return "ENVIORNMENT_SELECTION";
+    case MenuNames::VEHICLE_MENU: return "VEHICLE_MENU";
+  }
+  return "?";
+}
+
+inline const char* toString(SubMenuNames m) {
+  switch (m) {
+    case SubMenuNames::SETTING_MENU: return "SETTING_MENU";
+    case SubMenuNames::CAR_UNLOCK_POPUP: return "CAR_UNLOCK_POPUP";
+    case SubMenuNames::CAR_UPGRADE_POPUP: return "CAR_UPGRADE_POPUP";
+    case SubMenuNames::OUT_OF_CASH: return "OUT_OF_CASH";
+    case SubMenuNames::ENV_UNLOCK_POPUP: return "ENV_UNLOCK_POPUP";
+    case SubMenuNames::LOADING: return "LOADING";
+    case SubMenuNames::CONGRATS_POPUP: return "CONGRATS_POPUP";
+    case SubMenuNames::FREE_GOLD_POPUP: return "FREE_GOLD_POPUP";
+    case SubMenuNames::LEVEL_UP: return "LEVEL_UP";
+    case SubMenuNames::LEVEL_UNLOCK_POPUP: return "LEVEL_UNLOCK_POPUP";
+    case SubMenuNames::NO_VIDEO_POPUP: return "NO_VIDEO_POPUP";
+    case SubMenuNames::VIEWING_AD: return "VIEWING_AD";
+    case SubMenuNames::EXIT: return "EXIT";
+  }
+  return "?";
+}

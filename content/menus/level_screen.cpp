@@ -1,0 +1,107 @@
+// The environment and level screen: three environment buttons with their
+// locks and prices, and the career (15) and mega-ramp (10) level grids.
+#include <string>
+
+#include "content/menus/menu_dressing.h"
+#include "content/menus/ui_scene_build.h"
+#include "game/menus/enviornment_selection_menu.h"
+#include "game/menus/level_selection_menu_manager.h"
+#include "game/menus/main_menu_manager.h"
+
+namespace content::menus {
+
+namespace p = ui::palette;
+
+namespace {
+
+constexpr int kCareerLevels = 15, kMegaLevels = 10, kColumns = 5;
+constexpr float kCellW = 150, kCellH = 132, kGap = 16;
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// One level button with its four looks, number and stars.
+LevelUIController& levelCell(MenuBuild& b, kv::GameObject& grid, int id, ui::Rect r) {
+  auto& e = b.e;
+  auto& cell = ui::group(e, grid, "Level" + twoDigits(id), r);
+  auto& level = cell.AddComponent<LevelUIController>();
+  level.levelID = id;
+  auto face = [&](const char* name, kv::Color color) -> kv::Button& {
+    auto& button = ui::button(e, cell, name, ui::fill(), "", color, &level, "OnClick");
+    return button;
+  };
+  level.levelButton = &face("Button", p::blue);
+  level.levelButtonCurrent = &face("Current", p::accent);
+  auto& padlock = face("Padlock", look::neutral);
+  icon(e, padlock.gameObject(), "Icon", ui::centered(0, 8, 56, 56), b.art.padlock, kv::Color{1, 1, 1, 0.85f});
+  level.lockImage = &padlock.gameObject();
+  auto& badge = face("AdBadge", look::purple);
+  icon(e, badge.gameObject(), "Icon", ui::centered(0, 10, 56, 48), b.art.video);
+  ui::label(e, badge.gameObject(), "Free", ui::at(0.5f, 0, 0, 22, 130, 28), "WATCH TO OPEN", 15);
+  level.freeLockedImage = &badge.gameObject();
+
+  auto& number = ui::label(e, cell, "Number", ui::at(0.5f, 1, 0, -34, 120, 50), std::to_string(id), 40);
+  number.bold = true;
+  level.levelNoText = &number;
+  auto& stars = ui::group(e, cell, "Stars", ui::at(0.5f, 0, 0, 28, 120, 36));
+  for (int i = 0; i < 3; ++i)
+    level.starsList.push_back(&icon(e, stars, "Star" + std::to_string(i + 1),
+                                 ui::centered(-38.0f + 38 * i, 0, 34, 34), b.art.starEmpty));
+  level.starsSpriteList = {b.art.starEarned, b.art.starEmpty};
+  return level;
+}
+
+kv::GameObject& levelGrid(MenuBuild& b, kv::GameObject& s, const char* name, int levels) {
+  const int rows = (levels + kColumns - 1) / kColumns;
+  const float w = kColumns * kCellW + (kColumns - 1) * kGap, h = rows * kCellH + (rows - 1) * kGap;
+  auto& grid = ui::group(b.e, s, name, ui::centered(190, -60, w, h));
+  for (int id = 1; id <= levels; ++id) {
+    const int col = (id - 1) % kColumns, row = (id - 1) / kColumns;
+    ui::Rect r = ui::at(0, 1, kCellW / 2 + col * (kCellW + kGap), -kCellH / 2 - row * (kCellH + kGap), kCellW, kCellH);
+    b.grid->levelsList.push_back(&levelCell(b, grid, id, r));
+  }
+  return grid;
+}
+
+}  // namespace
+
+void buildLevelScreen(MenuBuild& b) {
+  auto& e = b.e;
+  auto& s = screen(e, b.menuCanvas, "LevelSelection");
+  b.screens[static_cast<int>(MenuNames::ENVIORNMENT_SELECTION)] = &s;
+  backdrop(e, s);
+  auto& title = screenTitle(e, s, "CAREER");
+  backButton(e, s, b.hub);
+
+  auto& environments = s.AddComponent<EnviornmentSelectionMenu>();
+  environments.menuManger = &b.hub;
+  b.environments = &environments;
+  auto& grid = s.AddComponent<LevelSelectionMenuManager>();
+  grid.menuManger = &b.hub;
+  b.grid = &grid;
+
+  // Environment buttons: straight into the level scene with the selected vehicle.
+  ui::label(e, s, "EnvironmentsCaption", ui::centered(-470, 190, 300, 36), "QUICK PLAY", look::small, look::muted);
+  for (int id = 1; id <= 3; ++id) {
+    auto& button = ui::button(e, s, "Env" + std::to_string(id), ui::centered(-470, 110.0f - 150 * (id - 1), 300, 130),
+                              "", look::neutral, &environments, "SelectEnviornMent", id);
+    auto& go = button.gameObject();
+    auto& name = ui::label(e, go, "Name", ui::centered(0, 18, 280, 50),
+                           b.settings.environmentNames.at(static_cast<std::size_t>(id - 1)), look::heading);
+    name.bold = true;
+    ui::label(e, go, "Hint", ui::centered(0, -30, 280, 30), "PLAY HERE", look::small, look::muted);
+    auto& lock = go.AddComponent<EnvironmentLockController>();
+    lock.EnvironmentId = id;
+    auto& overlay = ui::panel(e, go, "LockOverlay", ui::fill(), look::lockedShade, 14);
+    overlay.raycastTarget = false;  // the tap goes to the button, which offers the purchase
+    icon(e, overlay.gameObject(), "Padlock", ui::at(0, 0.5f, 50, 0, 56, 56), b.art.padlock);
+    lock.priceText = &price(e, overlay.gameObject(), "Price", ui::centered(30, 0, 190, 50), b.art.coin);
+    lock.lockOverLay = &overlay.gameObject();
+  }
+
+  auto& switcher = s.AddComponent<LevelGridSwitch>();
+  switcher.careerGrid = &levelGrid(b, s, "CareerGrid", kCareerLevels);
+  switcher.megaGrid = &levelGrid(b, s, "MegaGrid", kMegaLevels);
+  switcher.title = &title;
+}
+
+}  // namespace content::menus

@@ -1,0 +1,118 @@
+#include "content/menus/menu_settings.h"
+
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/services/files.h"
+#include "engine/services/platform.h"
+
+using nlohmann::json;
+
+namespace content {
+
+namespace {
+
+// One JSON object of a settings file: fields are taken by name; leftovers are errors.
+class Fields {
+ public:
+  Fields(const json& j, std::string file) : j_(j), file_(std::move(file)) {
+    if (!j_.is_object()) fail("the file must hold one object");
+  }
+  [[noreturn]] void fail(const std::string& what) const { throw MenuSettingsError(file_ + ": " + what); }
+
+  std::string text(const char* key) {
+    const json& v = take(key);
+    if (!v.is_string() || v.get<std::string>().empty()) fail(std::string("'") + key + "' must be a non-empty text");
+    return v.get<std::string>();
+  }
+  std::string link(const char* key) {
+    std::string s = text(key);
+    if (s.rfind("https://", 0) != 0 && s.rfind("http://", 0) != 0) fail(std::string("'") + key + "' must be an http or https link");
+    if (!kv::isOpenableLink(s)) fail(std::string("'") + key + "' is not a link the platform can open");
+    return s;
+  }
+  std::vector<std::string> texts(const char* key, std::size_t count) {
+    const json& v = take(key);
+    if (!v.is_array() || v.size() != count)
+      fail(std::string("'") + key + "' must be a list of " + std::to_string(count) + " texts");
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (!v[i].is_string() || v[i].get<std::string>().empty())
+        fail(std::string("'") + key + "' entry " + std::to_string(i + 1) + " must be a non-empty text");
+      out.push_back(v[i].get<std::string>());
+    }
+    return out;
+  }
+  void done() const {
+    for (auto it = j_.begin(); it != j_.end(); ++it)
+      if (!taken_.count(it.key())) fail("unknown field '" + it.key() + "'");
+  }
+
+ private:
+  const json& take(const char* key) {
+    auto it = j_.find(key);
+    if (it == j_.end()) fail(std::string("missing field '") + key + "'");
+    taken_.insert(key);
+    return *it;
+  }
+  const json& j_;
+  std::string file_;
+  std::set<std::string> taken_;
+};
+
+json parse(std::string_view text, const std::string& file) {
+  try {
+    return json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw MenuSettingsError(file + ": not valid JSON (" + e.what() + ")");
+  }
+}
+
+std::string readFile(const std::string& path) {
+  std::string text;
+  if (auto r = kv::readWholeFile(path, text, 1u << 20); !r) throw MenuSettingsError(path + ": " + r.error);
+  return text;
+}
+
+}  // namespace
+
+MenuLinks parseLinks(std::string_view text, const std::string& file) {
+  json j = parse(text, file);
+  Fields f(j, file);
+  MenuLinks links;
+  links.storePage = f.link("storePage");
+  links.developerPage = f.link("developerPage");
+  links.socialPage = f.link("socialPage");
+  links.shareSubject = f.text("shareSubject");
+  links.shareText = f.text("shareText");
+  f.done();
+  return links;
+}
+
+void parseMenus(std::string_view text, const std::string& file, MenuSettings& out) {
+  json j = parse(text, file);
+  Fields f(j, file);
+  const std::string showroom = f.text("showroom");
+  if (showroom == "drive-out")
+    out.showroom = ShowroomKind::DriveOut;
+  else if (showroom == "orbit")
+    out.showroom = ShowroomKind::Orbit;
+  else
+    f.fail("'showroom' is \"" + showroom + "\", expected \"drive-out\" or \"orbit\"");
+  out.environmentNames = f.texts("environments", 3);
+  out.vehicleNames = f.texts("vehicles", 5);
+  f.done();
+}
+
+MenuSettings loadMenuSettings(const std::string& dir) {
+  MenuSettings s;
+  const std::string links = dir + "/links.json", menus = dir + "/menus.json";
+  s.links = parseLinks(readFile(links), links);
+  parseMenus(readFile(menus), menus, s);
+  return s;
+}
+
+MenuSettings loadMenuSettings() { return loadMenuSettings(KORVATH_CONTENT_DIR); }
+
+}  // namespace content

@@ -1,0 +1,220 @@
+// The thirteen popups, in SubMenuNames order, each over a dimmed backdrop
+// with its confirm and close controls.
+#include "content/menus/menu_dressing.h"
+#include "content/menus/ui_scene_build.h"
+#include "game/garage/vehicle_menu_manager.h"
+#include "game/garage/vehicle_menu_manager_off_road.h"
+#include "game/menus/car_unlock_popup_menu.h"
+#include "game/menus/congrats_popup.h"
+#include "game/menus/enviornment_selection_menu.h"
+#include "game/menus/free_gold_popup.h"
+#include "game/menus/level_selection_menu_manager.h"
+#include "game/menus/level_up_menu_manager.h"
+#include "game/menus/loading.h"
+#include "game/menus/main_menu_manager.h"
+#include "game/menus/no_video_alert_dialog_manager.h"
+#include "game/menus/out_of_cash_menu.h"
+#include "game/menus/setting_menu_manger.h"
+
+namespace content::menus {
+
+namespace p = ui::palette;
+
+namespace {
+
+void place(MenuBuild& b, SubMenuNames which, const Popup& pop) { b.popups[static_cast<int>(which)] = pop.root; }
+
+// A close control: the hub's CloseSubMenu.
+kv::Button& closeButton(MenuBuild& b, const Popup& pop, float x, const std::string& caption = "CLOSE") {
+  auto& c = cardButton(b.e, *pop.card, "Close", x, caption, look::neutral);
+  bind(c, b.hub, "CloseSubMenu");
+  return c;
+}
+
+void settings(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "Settings", "SETTINGS", 720, 480);
+  auto& menu = pop.root->AddComponent<SettingMenuManger>();
+  message(e, *pop.card, "ControlsCaption", 130, "CONTROLS", look::small);
+  struct Choice {
+    const char* name;
+    const char* caption;
+    int index;
+  };
+  const Choice choices[] = {{"Buttons", "BUTTONS", 0}, {"Tilt", "TILT", 1}, {"Steering", "WHEEL", 2}};
+  float x = -210;
+  for (const Choice& c : choices) {
+    auto& button = ui::button(e, *pop.card, c.name, ui::centered(x, 30, 180, 150), "", look::neutral, &menu,
+                              "ChangeController", c.index);
+    auto& picture = icon(e, button.gameObject(), "Icon", ui::centered(0, 14, 84, 84), nullptr);
+    ui::label(e, button.gameObject(), "Caption", ui::at(0.5f, 0, 0, 22, 170, 30), c.caption, look::small);
+    if (c.index == 0) menu.buttons = &picture;
+    if (c.index == 1) menu.Tilt = &picture;
+    if (c.index == 2) menu.Steering = &picture;
+    x += 210;
+  }
+  menu.buttonsSprite = {b.art.buttons[0], b.art.buttons[1]};
+  menu.TiltSprite = {b.art.tilt[0], b.art.tilt[1]};
+  menu.SteeringSprite = {b.art.wheel[0], b.art.wheel[1]};
+  menu.toggleSound = &ui::toggle(e, *pop.card, "Sound", ui::centered(0, -90, 300, 60), "SOUND", true, &menu,
+                                 "ToggleSound");
+  closeButton(b, pop, 0);
+  place(b, SubMenuNames::SETTING_MENU, pop);
+}
+
+// CAR_UNLOCK_POPUP / CAR_UPGRADE_POPUP: the price and the showroom's purchase.
+void carPurchase(MenuBuild& b, bool upgrade) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, upgrade ? "CarUpgrade" : "CarUnlock",
+                    upgrade ? "UPGRADE THIS VEHICLE?" : "BUY THIS VEHICLE?");
+  auto& menu = pop.root->AddComponent<CarUnlockPopupMenu>();
+  menu.isUpgrade = upgrade;
+  message(e, *pop.card, "Text", 60, upgrade ? "Every figure rises by a tenth." : "It is yours for good.");
+  menu.requiredCoins = &price(e, *pop.card, "Price", ui::centered(0, -10, 260, 56), upgrade ? b.art.cash : b.art.coin);
+  auto& confirm = cardButton(e, *pop.card, "Confirm", -130, upgrade ? "UPGRADE" : "BUY", p::good);
+  // The purchase, then the popup closes itself.
+  if (b.showroom) bind(confirm, *b.showroom, upgrade ? "upgrade" : "Unlock");
+  if (b.offRoadShowroom && !upgrade) bind(confirm, *b.offRoadShowroom, "Unlock");
+  bind(confirm, b.hub, "CloseSubMenu");
+  closeButton(b, pop, 130, "CANCEL");
+  place(b, upgrade ? SubMenuNames::CAR_UPGRADE_POPUP : SubMenuNames::CAR_UNLOCK_POPUP, pop);
+}
+
+void outOfCash(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "OutOfCash", "NOT ENOUGH GOLD");
+  auto& menu = pop.root->AddComponent<OutOfCashMenu>();
+  message(e, *pop.card, "NeededCaption", 80, "You need this much more:", look::small);
+  menu.requiredCoins = &price(e, *pop.card, "Needed", ui::centered(0, 36, 260, 50), b.art.coin);
+  message(e, *pop.card, "HeldCaption", -16, "You hold:", look::small);
+  menu.totalCoins = &price(e, *pop.card, "Held", ui::centered(0, -56, 260, 46), b.art.coin, look::body);
+  auto& more = cardButton(e, *pop.card, "FreeGold", -130, "FREE GOLD", look::purple);
+  bind(more, b.hub, "AdGold");
+  closeButton(b, pop, 130);
+  place(b, SubMenuNames::OUT_OF_CASH, pop);
+}
+
+void environmentUnlock(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "EnvUnlock", "UNLOCK THIS PLACE?");
+  auto& menu = pop.root->AddComponent<EnvironmentPopupManager>();
+  message(e, *pop.card, "Text", 60, "Drive here whenever you like.");
+  menu.requiredCoins = &price(e, *pop.card, "Price", ui::centered(0, -10, 260, 56), b.art.coin);
+  // The purchase starts the level scene and opens the loading panel over this one.
+  bind(cardButton(e, *pop.card, "Confirm", -130, "UNLOCK", p::good), *b.environments, "UnlockEnviornment");
+  closeButton(b, pop, 130, "CANCEL");
+  place(b, SubMenuNames::ENV_UNLOCK_POPUP, pop);
+}
+
+void loading(MenuBuild& b) {
+  auto& e = b.e;
+  auto& root = ui::panel(e, b.popupCanvas, "Loading", ui::fill(), look::backdrop, 0);
+  auto& title = ui::label(e, root.gameObject(), "Title", ui::centered(0, 60, 600, 80), "LOADING", look::title, p::accent);
+  title.bold = true;
+  auto& loadingBar = root.gameObject().AddComponent<Loading>();
+  loadingBar.fillBar = &ui::bar(e, root.gameObject(), "Bar", ui::centered(0, -20, 620, 28), p::accent, 0);
+  ui::label(e, root.gameObject(), "Hint", ui::centered(0, -90, 800, 40), "Tip: land on all four wheels to keep your speed.",
+            look::small, look::muted);
+  auto& feed = root.gameObject().AddComponent<LoadingBarFeed>();
+  feed.loading = &loadingBar;
+  root.gameObject().SetActive(false);
+  b.popups[static_cast<int>(SubMenuNames::LOADING)] = &root.gameObject();
+}
+
+void congrats(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "Congrats", "CONGRATULATIONS!");
+  auto& menu = pop.root->AddComponent<CongratsPopup>();
+  message(e, *pop.card, "Text", 60, "Thanks for watching. Your reward:");
+  menu.requiredCoins = &price(e, *pop.card, "Reward", ui::centered(0, -10, 240, 60), b.art.coin, look::title);
+  auto& claim = cardButton(e, *pop.card, "Claim", 0, "CLAIM", p::good, 260);
+  bind(claim, menu, "giveReward");
+  bind(claim, b.hub, "CloseSubMenu");
+  place(b, SubMenuNames::CONGRATS_POPUP, pop);
+}
+
+void freeGold(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "FreeGold", "FREE GOLD");
+  auto& menu = pop.root->AddComponent<FreeGoldPopup>();
+  icon(e, *pop.card, "Icon", ui::centered(0, 50, 90, 76), b.art.video);
+  message(e, *pop.card, "Text", -30, "Watch a short video and earn gold.");
+  auto& watch = cardButton(e, *pop.card, "Watch", -130, "WATCH", look::purple);
+  bind(watch, b.hub, "CloseSubMenu");
+  bind(watch, menu, "WatchAd");
+  closeButton(b, pop, 130, "NO THANKS");
+  place(b, SubMenuNames::FREE_GOLD_POPUP, pop);
+}
+
+void levelUp(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "LevelUp", "RANK UP!");
+  auto& menu = pop.root->AddComponent<LevelUpMenuManager>();
+  message(e, *pop.card, "RankCaption", 90, "Your new rank", look::small);
+  auto& rank = message(e, *pop.card, "Rank", 40, "2", look::title, p::text);
+  rank.bold = true;
+  menu.rankText = &rank;
+  menu.requiredCoins = &price(e, *pop.card, "Reward", ui::centered(0, -40, 240, 56), b.art.coin);
+  auto& claim = cardButton(e, *pop.card, "Claim", 0, "CLAIM", p::good, 260);
+  bind(claim, menu, "giveReward");
+  bind(claim, b.hub, "CloseSubMenu");
+  place(b, SubMenuNames::LEVEL_UP, pop);
+}
+
+void levelUnlock(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "LevelUnlock", "OPEN THE NEXT LEVEL");
+  icon(e, *pop.card, "Icon", ui::centered(0, 50, 90, 76), b.art.video);
+  message(e, *pop.card, "Text", -30, "Watch a short video to open it now.");
+  auto& watch = cardButton(e, *pop.card, "Watch", -130, "WATCH", look::purple);
+  bind(watch, b.hub, "CloseSubMenu");
+  bind(watch, *b.grid, "UnlockLevelButtonClik");
+  closeButton(b, pop, 130, "CANCEL");
+  place(b, SubMenuNames::LEVEL_UNLOCK_POPUP, pop);
+}
+
+void noVideo(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "NoVideo", "NO VIDEO");
+  auto& menu = pop.root->AddComponent<NoVideoAlertDialogManager>();
+  menu.description = &message(e, *pop.card, "Description", 20, "No video is ready right now.\nPlease try again later.");
+  // Closed like any other popup: the hub keeps this object in its list.
+  closeButton(b, pop, 0, "OK");
+  place(b, SubMenuNames::NO_VIDEO_POPUP, pop);
+}
+
+void viewingAd(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "ViewingAd", "ADVERTISEMENT", 560, 260);
+  message(e, *pop.card, "Text", -10, "Your advertisement is starting...");
+  place(b, SubMenuNames::VIEWING_AD, pop);
+}
+
+void exitPopup(MenuBuild& b) {
+  auto& e = b.e;
+  Popup pop = popup(e, b.popupCanvas, "Exit", "LEAVING SO SOON?");
+  message(e, *pop.card, "Text", 30, "Do you want to quit the game?");
+  bind(cardButton(e, *pop.card, "Quit", -130, "QUIT", p::bad), b.hub, "ApplicationQuit");
+  closeButton(b, pop, 130, "STAY");
+  place(b, SubMenuNames::EXIT, pop);
+}
+
+}  // namespace
+
+void buildPopups(MenuBuild& b) {
+  settings(b);
+  carPurchase(b, false);
+  carPurchase(b, true);
+  outOfCash(b);
+  environmentUnlock(b);
+  loading(b);
+  congrats(b);
+  freeGold(b);
+  levelUp(b);
+  levelUnlock(b);
+  noVideo(b);
+  viewingAd(b);
+  exitPopup(b);
+}
+
+}  // namespace content::menus

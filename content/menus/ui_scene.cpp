@@ -1,0 +1,35 @@
+#include "content/menus/ui_scene.h"
+
+#include "content/menus/ui_scene_build.h"
+#include "game/menus/main_menu_manager.h"
+
+namespace content {
+
+void buildUIScene(kv::Engine& engine) { buildUIScene(engine, loadMenuSettings()); }
+
+void buildUIScene(kv::Engine& engine, const MenuSettings& settings) {
+  kv::Engine::ConstructionScope scope(engine);
+  // The hub first: it publishes itself before any screen's own steps run.
+  auto& hubObject = engine.createObject("MenuHub");
+  auto& hub = hubObject.AddComponent<MainMenuManager>();
+  hub.subject = settings.links.shareSubject;
+  hub.body = settings.links.shareText + MConstants::RATE_US;
+  hub.moreGamesLink = settings.links.developerPage;
+  hub.socialPageLink = settings.links.socialPage;
+
+  auto& menuCanvas = ui::canvas(engine, "MenuCanvas", 0);
+  auto& popupCanvas = ui::canvas(engine, "PopupCanvas", 10);
+  menus::MenuBuild b{engine, settings, menus::MenuArt::make(), hub, menuCanvas, popupCanvas};
+
+  menus::buildMainMenu(b);
+  menus::buildModeScreen(b);
+  menus::buildLevelScreen(b);
+  menus::buildShowroomScreen(b);
+  menus::buildTopBar(b);  // after the screens, so it draws over them
+  menus::buildPopups(b);
+
+  for (auto* s : b.screens) hub.menusList.push_back(s);
+  for (auto* p : b.popups) hub.subMenusList.push_back(p);
+}
+
+}  // namespace content

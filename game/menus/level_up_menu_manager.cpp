@@ -1,0 +1,17 @@
+#include "game/menus/level_up_menu_manager.h"
+
+#include <string>
+
+LevelUpMenuManager::LevelUpMenuManager() { expose("giveReward", &LevelUpMenuManager::giveReward); }
+
+void LevelUpMenuManager::OnEnable() {
+  playerData = currentProfile();
+  requiredCoins->text = std::to_string(Reward);
+  rankText->text = std::to_string(playerData->Rank + 1);
+}
+
+void LevelUpMenuManager::giveReward() {
+  playerData->PlayerGold += Reward;
+  playerData->Rank += 1;
+  saveProfile();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The boot screen: shows the splash for 5 seconds, offers the app-open ad,
+// then loads the menu scene.
+#include "engine/core/engine.h"
+
+class Splash : public kv::Component {
+ public:
+  void Start() override;
+
+ private:
+  kv::Routine Boot();
+};

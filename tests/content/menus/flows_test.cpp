@@ -1,0 +1,159 @@
+// Whole flows through the real boot and menu scenes, pressing their controls.
+#include <gtest/gtest.h>
+
+#include "game/garage/vehicle_menu_manager.h"
+#include "tests/content/menus/menu_world.h"
+
+using menutest::MenuWorld;
+
+TEST(MenuFlows, BootReachesTheMainMenuAfterFiveSeconds) {
+  MenuWorld m;
+  m.w->loadSceneNow("Boot");
+  EXPECT_FALSE(m.ui.isActive("SplashCanvas/BackButton"));
+  m.w.seconds(4.9);
+  EXPECT_EQ(m.w->activeSceneName(), "Boot");
+  ASSERT_TRUE(m.w.until([&] { return m.w->activeSceneName() == "UIScene"; }, 0.3));
+  EXPECT_EQ(m.ui.screen(), MenuNames::MAIN_MENU);
+  EXPECT_TRUE(m.ui.isActive("MenuCanvas/MainMenu/Play"));
+  // A first run's profile from the designer's defaults, saved at once.
+  EXPECT_EQ(m.saved().PlayerGold, m.profile().PlayerGold);
+  EXPECT_EQ(m.ui.text("MenuCanvas/TopBar/Gold"), std::to_string(m.profile().PlayerGold));
+}
+
+// Main menu, career, level 1, showroom, play; a first win as the result
+// screen records it; the next-level control's return opens the grid with
+// level 2 open and selected.
+TEST(MenuFlows, FirstWinUnlocksLevelTwoAndReturnsToTheGrid) {
+  MenuWorld m;
+  m.bootIntoMenus();
+  m.press("MenuCanvas/MainMenu/Play");
+  m.press("MenuCanvas/ModeSelection/Career");
+  ASSERT_EQ(m.ui.screen(), MenuNames::ENVIORNMENT_SELECTION);
+  m.press("MenuCanvas/LevelSelection/CareerGrid/Level01/Current");
+  m.w.frames(1);
+  ASSERT_EQ(m.ui.screen(), MenuNames::VEHICLE_MENU);
+  EXPECT_EQ(MConstants::CurrentLevelNumber, 1);
+  EXPECT_EQ(MConstants::CurrentGameMode, GAME_MODES::LEVEL);
+  m.press("MenuCanvas/VehicleMenu/Play");
+  EXPECT_EQ(m.ui.popup(), SubMenuNames::LOADING);
+  ASSERT_TRUE(m.w.until([&] { return m.w->activeSceneName() == "MegaRamp_City"; }, 1));
+
+  // What the result screen leaves after a first win of level 1, then its next-level control.
+  auto& p = m.profile();
+  p.StarsList.at(0) = 3;
+  p.LastUnlockedLevel = 2;
+  p.currentSelectLevel = 2;
+  PlayerDataController::Instance->Save();
+  MainMenuManagerFlags::isGoToCampaign = true;
+  MainMenuManagerFlags::isGoToGrage = true;
+  m.w->loadScene("UIScene");
+  m.w.frames(1);
+
+  EXPECT_EQ(m.ui.screen(), MenuNames::ENVIORNMENT_SELECTION);
+  EXPECT_EQ(MainMenuManager::Instance->menusStack.size(), 2u);
+  EXPECT_EQ(MConstants::CurrentLevelNumber, 2);
+  const std::string grid = "MenuCanvas/LevelSelection/CareerGrid/";
+  EXPECT_TRUE(m.ui.isActive(grid + "Level01/Button"));
+  EXPECT_TRUE(m.ui.isActive(grid + "Level02/Current"));
+  EXPECT_TRUE(m.ui.isActive(grid + "Level03/Padlock"));
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(m.ui.picture(grid + "Level01/Stars/Star" + std::to_string(i))->name, "menu-star");
+  EXPECT_NE(m.ui.picture(grid + "Level01/Stars/Star1"), m.ui.picture(grid + "Level02/Stars/Star1"));
+  m.ui.backKey();
+  EXPECT_EQ(m.ui.screen(), MenuNames::MAIN_MENU);
+}
+
+TEST(MenuFlows, BuyingAnEnvironment) {
+  MenuWorld m;
+  m.boot();
+  const int price = m.profile().envioronmentList.at(1).UnlockPrice;
+  ASSERT_TRUE(m.profile().envioronmentList.at(1).isLocked);
+  m.profile().PlayerGold = price - 1;
+  m.enterMenus();
+  m.press("MenuCanvas/MainMenu/Play");
+  m.press("MenuCanvas/ModeSelection/Career");
+  m.press("MenuCanvas/LevelSelection/Env2");
+  EXPECT_EQ(m.ui.popup(), SubMenuNames::OUT_OF_CASH);
+  EXPECT_EQ(m.ui.text("PopupCanvas/OutOfCash/Frame/Card/Needed"), "1");
+  m.press("PopupCanvas/OutOfCash/Frame/Card/Close");
+
+  m.profile().PlayerGold = price;
+  m.press("MenuCanvas/LevelSelection/Env2");
+  ASSERT_EQ(m.ui.popup(), SubMenuNames::ENV_UNLOCK_POPUP);
+  EXPECT_EQ(m.ui.text("PopupCanvas/EnvUnlock/Frame/Card/Price"), std::to_string(price));
+  m.ui.press("PopupCanvas/EnvUnlock/Frame/Card/Confirm");
+  EXPECT_EQ(m.ui.popup(), SubMenuNames::LOADING);
+  EXPECT_EQ(m.profile().PlayerGold, 0);
+  EXPECT_FALSE(m.saved().envioronmentList.at(1).isLocked);
+  EXPECT_EQ(m.saved().CurrentEnvironment, 2);
+  m.w.frames(1);
+  EXPECT_EQ(m.w->activeSceneName(), "MegaRamp_City");
+}
+
+TEST(MenuFlows, BuyingAVehicleAndUpgradingItToTheTop) {
+  MenuWorld m;
+  m.boot();
+  auto& car = m.profile().CarsList.at(1);
+  ASSERT_TRUE(car.isLocked);
+  m.profile().PlayerGold = car.UnlockPrice;
+  m.profile().PlayerCash = 5 * car.UpgradePrice + 10;
+  m.enterMenus();
+  const std::string v = "MenuCanvas/VehicleMenu/";
+  m.press("MenuCanvas/MainMenu/Play");
+  m.press("MenuCanvas/ModeSelection/FreeDrive");
+  ASSERT_EQ(m.ui.screen(), MenuNames::VEHICLE_MENU);
+  EXPECT_TRUE(m.ui.isActive(v + "Upgrade"));
+  m.press(v + "Next");
+  EXPECT_TRUE(m.ui.isActive(v + "Padlock"));
+  EXPECT_EQ(m.ui.text(v + "Buy/Price"), std::to_string(car.UnlockPrice));
+
+  // A locked vehicle cannot be played: play offers the purchase.
+  m.press(v + "Play");
+  EXPECT_EQ(m.ui.popup(), SubMenuNames::CAR_UNLOCK_POPUP);
+  EXPECT_EQ(m.ui.text("PopupCanvas/CarUnlock/Frame/Card/Price"), std::to_string(car.UnlockPrice));
+  m.press("PopupCanvas/CarUnlock/Frame/Card/Confirm");
+  EXPECT_EQ(m.ui.popup(), std::nullopt);
+  EXPECT_FALSE(m.saved().CarsList.at(1).isLocked);
+  EXPECT_EQ(m.ui.text("MenuCanvas/TopBar/Gold"), "0");
+  EXPECT_FALSE(m.ui.isActive(v + "Padlock"));
+
+  const float speedBefore = car.Speed;
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(m.ui.isActive(v + "Upgrade"));
+    m.press(v + "Upgrade");
+    ASSERT_EQ(m.ui.popup(), SubMenuNames::CAR_UPGRADE_POPUP);
+    EXPECT_EQ(m.ui.text("PopupCanvas/CarUpgrade/Frame/Card/Price"), std::to_string(car.UpgradePrice));
+    m.press("PopupCanvas/CarUpgrade/Frame/Card/Confirm");
+    EXPECT_EQ(m.ui.popup(), std::nullopt);
+  }
+  EXPECT_FALSE(m.ui.isActive(v + "Upgrade"));
+  EXPECT_TRUE(m.ui.isActive(v + "FullyUpgraded"));
+  EXPECT_EQ(m.profile().PlayerCash, 10);
+  EXPECT_TRUE(m.saved().CarsList.at(1).isFullyUpgraded);
+  EXPECT_GT(car.Speed, speedBefore * 1.6f);
+  EXPECT_FLOAT_EQ(m.ui.fill(v + "Figures/Speed/Bar/Now"), std::min(1.0f, car.Speed / 220.0f));
+}
+
+TEST(MenuFlows, ShowroomDrivesTheOldVehicleOutAndTheNewOneIn) {
+  MenuWorld m;
+  m.bootIntoMenus();
+  m.press("MenuCanvas/MainMenu/Play");
+  m.press("MenuCanvas/ModeSelection/FreeDrive");
+  m.w.seconds(1);
+  auto* car1 = m.ui.object("Garage/Car1");
+  auto* car2 = m.ui.object("Garage/Car2");
+  EXPECT_TRUE(car1->activeSelf());
+  m.press("MenuCanvas/VehicleMenu/Next");
+  m.w.seconds(1.45);
+  EXPECT_FALSE(car1->activeSelf());
+  EXPECT_TRUE(car2->activeSelf());
+  m.w.seconds(1);
+  EXPECT_LT(kv::distance(car2->transform().position(), VehicleMenuManager::kDisplaySpot), 1e-3f)
+      << "the new vehicle has driven in to the display spot";
+  // Leaving the showroom parks the selection; coming back shows it again.
+  m.ui.backKey();
+  EXPECT_FALSE(car2->activeSelf());
+  m.press("MenuCanvas/ModeSelection/FreeDrive");
+  EXPECT_TRUE(car2->activeSelf());
+}
