@@ -18,8 +18,8 @@ mono "$work/Korvath.exe" bench 20000 > "$work/mono.txt"
 awk -F, -v mono="$work/mono.txt" '
   BEGIN {
     while ((getline line < mono) > 0) {
-      split(line, f, " "); name = f[1]
-      for (i = 2; i <= 3 + 1; i++) { split(f[i], kv, "="); m[name, kv[1]] = kv[2] }
+      nf = split(line, f, " "); name = f[1]
+      for (i = 2; i <= nf; i++) { split(f[i], kv, "="); m[name, kv[1]] = kv[2] }
     }
   }
   /^"BM_/ {

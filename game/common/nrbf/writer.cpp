@@ -1,10 +1,13 @@
 #include "game/common/nrbf/writer.h"
 
-#include <deque>
+#include <bit>
+#include <cstring>
 #include <unordered_map>
 
 namespace nrbf {
 namespace {
+
+static_assert(std::endian::native == std::endian::little);
 
 class Writer {
  public:
@@ -12,18 +15,17 @@ class Writer {
 
   void run() {
     if (g_.root >= g_.objects.size()) throw std::invalid_argument("the graph's root is not one of its objects");
-    out_.reserve(out_.size() + 64 * g_.objects.size() + 256);
+    std::size_t values = 0;
+    for (const auto& o : g_.objects) values += o.values.size();
+    out_.reserve(out_.size() + 8 * values + 32 * g_.objects.size() + 1024);
     byte(RecordType::SerializationHeader);
     i32(assign(g_.root));
     i32(-1);
     i32(1);
     i32(0);
+    queue_.reserve(g_.objects.size());
     queue_.push_back(g_.root);
-    while (!queue_.empty()) {
-      std::uint32_t index = queue_.front();
-      queue_.pop_front();
-      object(index);
-    }
+    for (std::size_t next = 0; next < queue_.size(); ++next) object(queue_[next]);
     byte(RecordType::MessageEnd);
   }
 
@@ -31,7 +33,9 @@ class Writer {
   void byte(RecordType t) { out_.push_back(static_cast<char>(t)); }
   void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
   void fixed(std::uint64_t v, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char bytes[8];
+    std::memcpy(bytes, &v, 8);  // the low n bytes, little-endian
+    out_.append(bytes, n);
   }
   void i32(std::int32_t v) { fixed(static_cast<std::uint32_t>(v), 4); }
   void string(std::string_view s) {
@@ -236,7 +240,7 @@ class Writer {
   std::string& out_;
   std::vector<std::int32_t> ids_;
   std::int32_t nextId_ = 1;
-  std::deque<std::uint32_t> queue_;
+  std::vector<std::uint32_t> queue_;  // objects in the order they are written
   std::vector<std::pair<std::string, std::int32_t>> libraries_;
   std::unordered_map<const ClassInfo*, std::int32_t> classIds_;
 };
