@@ -31,7 +31,7 @@ void Autopilot::FixedUpdate() {
   if (!car_) return;
   const float dt = engine().time().deltaTime;
   if (finished() || targets.empty()) {
-    car_->input = DriveInput{0, 0, 0, 1, false};
+    car_->input = DriveInput{0, 1, 0, 1, false};  // stop and stay
     return;
   }
   const Transform& t = transform();
@@ -55,7 +55,9 @@ void Autopilot::FixedUpdate() {
   DriveInput in;
   in.steer = steerTowards(t, goal.position, car_->tuning.maxSteerAngle);
   float wanted = goal.speed > 0 ? goal.speed : cruiseSpeed;
-  wanted = std::min(wanted, cornerSpeed(std::fabs(headingError(t, goal.position)), wanted, 6));
+  const float error = std::fabs(headingError(t, goal.position));
+  wanted = std::min(wanted, cornerSpeed(error, wanted, 6));
+  if (error > 60) wanted = std::min(wanted, 6.0f);  // slow enough to turn inside the radius
   const int after = next_ + 1 < n ? next_ + 1 : (loop ? 0 : -1);
   if (after >= 0) {
     float turn = turnAngle(pos, goal.position, targets[static_cast<std::size_t>(after)].position);
@@ -65,18 +67,26 @@ void Autopilot::FixedUpdate() {
   speedControl(v, wanted, in.throttle, in.brake);
   in.nitro = useNitro && std::fabs(in.steer) < 0.2f && wanted > car_->tuning.topSpeed * 0.9f;
 
-  // Stuck against something: back off with the wheel turned the other way.
+  // Stuck against something: back off with the wheel turned, then drive on
+  // along the new heading for a moment before steering for the target again.
   if (reverseTime_ > 0) {
     reverseTime_ -= dt;
     car_->input = DriveInput{0, 1, reverseSteer_, 0, false};
+    if (reverseTime_ <= 0) detourTime_ = 1.5f;
+    return;
+  }
+  if (detourTime_ > 0) {
+    detourTime_ -= dt;
+    car_->input = DriveInput{0.6f, 0, 0, 0, false};
     return;
   }
   if (in.throttle > 0.3f && std::fabs(v) < 1.0f) stuckTime_ += dt;
   else stuckTime_ = 0;
   if (stuckTime_ > 1.5f) {
     stuckTime_ = 0;
-    reverseTime_ = 1.2f;
-    reverseSteer_ = in.steer > 0 ? -1.0f : 1.0f;
+    reverseTime_ = 1.5f;
+    // Alternate sides, so a second try goes round the other way.
+    reverseSteer_ = reverseSteer_ < 0 ? 1.0f : -1.0f;
   }
   car_->input = in;
 }

@@ -26,7 +26,7 @@ class Autopilot : public kv::Component {
   int nextTarget() const { return next_; }  // index of the next target to reach
   int laps() const { return laps_; }
   bool finished() const { return !loop && next_ >= static_cast<int>(targets.size()); }
-  bool recovering() const { return reverseTime_ > 0; }
+  bool recovering() const { return reverseTime_ > 0 || detourTime_ > 0; }
   VehicleDynamics* vehicle() const { return car_; }
 
   void Awake() override;
@@ -37,7 +37,7 @@ class Autopilot : public kv::Component {
  private:
   VehicleDynamics* car_ = nullptr;
   int next_ = 0, laps_ = 0;
-  float stuckTime_ = 0, reverseTime_ = 0, reverseSteer_ = 0;
+  float stuckTime_ = 0, reverseTime_ = 0, detourTime_ = 0, reverseSteer_ = 1;
 };
 
 }  // namespace vehicle

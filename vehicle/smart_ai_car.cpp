@@ -1,6 +1,7 @@
 #include "vehicle/smart_ai_car.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
 #include "vehicle/pursuit.h"
@@ -49,7 +50,10 @@ void SAICSmartAICar::FixedUpdate() {
   }
   const Transform& t = transform();
   const int n = static_cast<int>(waypoints.size());
-  if (planarDistance(t.position(), target->transform().position()) < nextWaypointDistance) {
+  // Reached, or passed close by (it is then behind): on to the next one.
+  const float d = planarDistance(t.position(), target->transform().position());
+  const bool passed = d < 2.5f * nextWaypointDistance && std::fabs(headingError(t, target->transform().position())) > 100;
+  if (d < nextWaypointDistance || passed) {
     if (++currentWaypoint >= n) {
       currentWaypoint = 0;
       ++completedLoops;
@@ -67,7 +71,10 @@ void SAICSmartAICar::FixedUpdate() {
     // Braking at about 6 m/s² from the approach distance.
     wanted = std::min(wanted, std::sqrt(corner * corner + 2 * 6.0f * approach));
   }
-  wanted = std::min(wanted, vehicle::cornerSpeed(std::fabs(headingError(t, goal)), maximumSpeed / 3.6f, cornerSpeed / 3.6f));
+  // Facing away from the waypoint: slow enough to turn inside its radius.
+  const float error = std::fabs(headingError(t, goal));
+  wanted = std::min(wanted, vehicle::cornerSpeed(error, maximumSpeed / 3.6f, cornerSpeed / 3.6f));
+  if (error > 60) wanted = std::min(wanted, 6.0f);
 
   DriveInput in;
   in.steer = steerTowards(t, goal, car_->tuning.maxSteerAngle);

@@ -22,7 +22,7 @@ class SAICSmartAICar : public kv::Component {
   std::vector<kv::Ref<kv::GameObject>> waypoints;  // a loop, driven in order
   float maximumSpeed = 110;         // km/h
   float nextWaypointDistance = 7;   // m: a waypoint this close counts as passed
-  float cornerSpeed = 40;           // km/h for a right-angle turn
+  float cornerSpeed = 30;           // km/h for a right-angle turn
 
   // ---- state the course reads and writes ----
   int currentLap = 0;       // counted by the course's finish line

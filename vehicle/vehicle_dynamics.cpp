@@ -81,14 +81,15 @@ void VehicleDynamics::drive(float h) {
   float thr = clamp01(input.throttle), brk = clamp01(input.brake), hb = clamp01(input.handbrake);
   if (!engineRunning_) thr = 0;
 
-  // Pedals to drive: the brake held near a standstill reverses, the throttle
+  // Pedals to drive: the brake held near a standstill reverses (unless the
+  // handbrake is pulled too), the throttle
   // while rolling backwards brakes, both together at low speed spin the
   // driven rear wheels against braked front ones.
   float drive = thr, brake = brk;
   const bool burnout = thr > 0.5f && brk > 0.5f && std::fabs(vf) < 4;
   reversing_ = false;
   if (!burnout) {
-    if (brk > 0.05f && thr <= 0.05f && vf < 0.8f && engineRunning_) {
+    if (brk > 0.05f && thr <= 0.05f && hb < 0.1f && vf < 0.8f && engineRunning_) {
       drive = -brk;
       brake = 0;
       reversing_ = true;
