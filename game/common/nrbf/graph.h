@@ -49,17 +49,15 @@ struct Value {
   enum class Kind : std::uint8_t { Null, Primitive, Object };
   Kind kind = Kind::Null;
   PrimitiveType type = PrimitiveType::Int32;  // when Primitive
-  // Primitive: the value's bits (integers zero- or sign-extended, floats as
-  // their IEEE bits, Char as its code point, Decimal as an index into
+  // Primitive: the value's little-endian bits, zero-extended (floats as their
+  // IEEE bits, Char as its code point, Decimal as an index into
   // Graph::decimals). Object: the object's index in Graph::objects.
   std::uint64_t bits = 0;
 
   static Value null() { return {}; }
   static Value object(std::uint32_t index) { return {Kind::Object, PrimitiveType::Int32, index}; }
   static Value primitive(PrimitiveType t, std::uint64_t bits) { return {Kind::Primitive, t, bits}; }
-  static Value int32(std::int32_t v) {
-    return primitive(PrimitiveType::Int32, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
-  }
+  static Value int32(std::int32_t v) { return primitive(PrimitiveType::Int32, static_cast<std::uint32_t>(v)); }
   static Value boolean(bool v) { return primitive(PrimitiveType::Boolean, v ? 1 : 0); }
   static Value single(float v) { return primitive(PrimitiveType::Single, std::bit_cast<std::uint32_t>(v)); }
 
