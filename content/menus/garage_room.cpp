@@ -100,7 +100,7 @@ GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle
       car.SetActive(false);  // the showroom shows the selected one
       g.cars.push_back(&car);
     }
-    cam.transform().setPosition(spot + kv::Vec3{-2.2f, 2.4f, -8.5f});
+    cam.transform().setPosition(spot + kv::Vec3{-3.2f, 3.0f, -11.5f});
     cam.transform().lookAt(spot + kv::Vec3{0, 0.7f, 0});
     return g;
   }

@@ -32,20 +32,19 @@ LevelUIController& levelCell(MenuBuild& b, kv::GameObject& grid, int id, ui::Rec
   level.levelButton = &face("Button", p::blue);
   level.levelButtonCurrent = &face("Current", p::accent);
   auto& padlock = face("Padlock", look::neutral);
-  icon(e, padlock.gameObject(), "Icon", ui::centered(0, 8, 56, 56), b.art.padlock, kv::Color{1, 1, 1, 0.85f});
+  icon(e, padlock.gameObject(), "Icon", ui::centered(0, -6, 36, 36), b.art.padlock, kv::Color{1, 1, 1, 0.8f});
   level.lockImage = &padlock.gameObject();
   auto& badge = face("AdBadge", look::purple);
-  icon(e, badge.gameObject(), "Icon", ui::centered(0, 10, 56, 48), b.art.video);
-  ui::label(e, badge.gameObject(), "Free", ui::at(0.5f, 0, 0, 22, 130, 28), "WATCH TO OPEN", 15);
+  icon(e, badge.gameObject(), "Icon", ui::centered(0, -6, 40, 34), b.art.video);
   level.freeLockedImage = &badge.gameObject();
 
-  auto& number = ui::label(e, cell, "Number", ui::at(0.5f, 1, 0, -34, 120, 50), std::to_string(id), 40);
+  auto& number = ui::label(e, cell, "Number", ui::at(0.5f, 1, 0, -30, 120, 44), std::to_string(id), 36);
   number.bold = true;
   level.levelNoText = &number;
-  auto& stars = ui::group(e, cell, "Stars", ui::at(0.5f, 0, 0, 28, 120, 36));
+  auto& stars = ui::group(e, cell, "Stars", ui::at(0.5f, 0, 0, 22, 120, 30));
   for (int i = 0; i < 3; ++i)
     level.starsList.push_back(&icon(e, stars, "Star" + std::to_string(i + 1),
-                                 ui::centered(-38.0f + 38 * i, 0, 34, 34), b.art.starEmpty));
+                                    ui::centered(-34.0f + 34 * i, 0, 30, 30), b.art.starEmpty));
   level.starsSpriteList = {b.art.starEarned, b.art.starEmpty};
   return level;
 }
@@ -80,9 +79,9 @@ void buildLevelScreen(MenuBuild& b) {
   b.grid = &grid;
 
   // Environment buttons: straight into the level scene with the selected vehicle.
-  ui::label(e, s, "EnvironmentsCaption", ui::centered(-470, 190, 300, 36), "QUICK PLAY", look::small, look::muted);
+  ui::label(e, s, "EnvironmentsCaption", ui::centered(-470, 166, 300, 30), "QUICK PLAY", look::small, look::muted);
   for (int id = 1; id <= 3; ++id) {
-    auto& button = ui::button(e, s, "Env" + std::to_string(id), ui::centered(-470, 110.0f - 150 * (id - 1), 300, 130),
+    auto& button = ui::button(e, s, "Env" + std::to_string(id), ui::centered(-470, 86.0f - 145 * (id - 1), 300, 130),
                               "", look::neutral, &environments, "SelectEnviornMent", id);
     auto& go = button.gameObject();
     auto& name = ui::label(e, go, "Name", ui::centered(0, 18, 280, 50),
@@ -91,10 +90,13 @@ void buildLevelScreen(MenuBuild& b) {
     ui::label(e, go, "Hint", ui::centered(0, -30, 280, 30), "PLAY HERE", look::small, look::muted);
     auto& lock = go.AddComponent<EnvironmentLockController>();
     lock.EnvironmentId = id;
-    auto& overlay = ui::panel(e, go, "LockOverlay", ui::fill(), look::lockedShade, 14);
+    // Over the lower half, so the name stays readable.
+    ui::Rect lower = ui::fill();
+    lower.anchorMax = {1, 0.5f};
+    auto& overlay = ui::panel(e, go, "LockOverlay", lower, kv::Color{0.03f, 0.04f, 0.08f, 0.96f}, 14);
     overlay.raycastTarget = false;  // the tap goes to the button, which offers the purchase
-    icon(e, overlay.gameObject(), "Padlock", ui::at(0, 0.5f, 50, 0, 56, 56), b.art.padlock);
-    lock.priceText = &price(e, overlay.gameObject(), "Price", ui::centered(30, 0, 190, 50), b.art.coin);
+    icon(e, overlay.gameObject(), "Padlock", ui::at(0, 0.5f, 40, 0, 36, 36), b.art.padlock);
+    lock.priceText = &price(e, overlay.gameObject(), "Price", ui::centered(20, 0, 170, 40), b.art.coin, look::body);
     lock.lockOverLay = &overlay.gameObject();
   }
 

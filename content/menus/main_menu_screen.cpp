@@ -25,14 +25,14 @@ void buildTopBar(MenuBuild& b) {
   b.hub.PlayerRankText = &rankValue;
 
   auto pill = [&](const char* name, float x, std::shared_ptr<kv::Texture> currency) -> kv::Text& {
-    auto& back = ui::panel(e, top, name, ui::at(1, 0.5f, x, 0, 230, 58), kv::Color{0, 0, 0, 0.45f}, 29);
+    auto& back = ui::panel(e, top, name, ui::at(1, 0.5f, x, 0, 200, 58), kv::Color{0, 0, 0, 0.45f}, 29);
     back.raycastTarget = false;
     return price(e, back.gameObject(), "Balance", ui::fill(6), std::move(currency), look::heading - 4);
   };
-  b.hub.PlayerGoldText = &pill("Gold", -440, b.art.coin);
-  b.hub.PlayerCashText = &pill("Cash", -180, b.art.cash);
-  // Free gold for a watched ad.
-  ui::button(e, top, "FreeGold", ui::at(1, 0.5f, -300, 0, 52, 52), "+", p::good, &b.hub, "AdGold", {}, look::heading);
+  b.hub.PlayerGoldText = &pill("Gold", -430, b.art.coin);
+  // Free gold for a watched ad, at the gold's side.
+  ui::button(e, top, "FreeGold", ui::at(1, 0.5f, -292, 0, 52, 52), "+", p::good, &b.hub, "AdGold", {}, look::heading);
+  b.hub.PlayerCashText = &pill("Cash", -140, b.art.cash);
 }
 
 void buildMainMenu(MenuBuild& b) {

@@ -13,7 +13,7 @@ MenuArt MenuArt::make() {
   a.cash = iconTexture(Icon::Cash, look::cash);
   a.play = iconTexture(Icon::Play, kv::Color::white());
   a.video = iconTexture(Icon::Video, kv::Color::white());
-  const kv::Color off = look::neutral, on = p::accent;
+  const kv::Color off = look::muted, on = p::accent;
   a.buttons[0] = iconTexture(Icon::Buttons, off), a.buttons[1] = iconTexture(Icon::Buttons, on);
   a.tilt[0] = iconTexture(Icon::Tilt, off), a.tilt[1] = iconTexture(Icon::Tilt, on);
   a.wheel[0] = iconTexture(Icon::Wheel, off), a.wheel[1] = iconTexture(Icon::Wheel, on);

@@ -31,12 +31,12 @@ CommonControls commonControls(MenuBuild& b, kv::GameObject& s, kv::Component& sh
   namer.names = b.settings.vehicleNames;
   namer.label = &name;
 
-  ui::button(e, s, "Previous", ui::centered(-330, 10, 96, 96), "<", kv::Color{0, 0, 0, 0.5f}, &showroom,
+  ui::button(e, s, "Previous", ui::centered(-290, 10, 96, 96), "<", kv::Color{0, 0, 0, 0.5f}, &showroom,
              "loadPreviousCar", {}, 56);
-  ui::button(e, s, "Next", ui::centered(330, 10, 96, 96), ">", kv::Color{0, 0, 0, 0.5f}, &showroom, "loadNextCar", {},
+  ui::button(e, s, "Next", ui::centered(290, 10, 96, 96), ">", kv::Color{0, 0, 0, 0.5f}, &showroom, "loadNextCar", {},
              56);
 
-  auto& padlock = ui::group(e, s, "Padlock", ui::centered(0, 40, 240, 200));
+  auto& padlock = ui::group(e, s, "Padlock", ui::centered(0, 150, 240, 200));
   icon(e, padlock, "Icon", ui::centered(0, 25, 110, 110), b.art.padlock);
   ui::label(e, padlock, "Caption", ui::centered(0, -60, 240, 40), "LOCKED", look::heading).bold = true;
   c.padlock = &padlock;
@@ -46,7 +46,9 @@ CommonControls commonControls(MenuBuild& b, kv::GameObject& s, kv::Component& sh
   c.buyPrice = &price(e, buy.gameObject(), "Price", ui::at(1, 0.5f, -100, 0, 180, 50), b.art.coin);
   c.buy = &buy.gameObject();
 
-  ui::button(e, s, "Play", ui::at(1, 0, -180, 90, 300, 104), "PLAY", p::good, &b.hub, "openGameModesMenu", {}, 48);
+  auto& play = ui::button(e, s, "Play", ui::at(1, 0, -180, 90, 300, 104), "PLAY", p::good, &b.hub, "openGameModesMenu",
+                          {}, 48);
+  play.gameObject().find("Text")->GetComponent<kv::Text>()->bold = true;
   auto& gold = ui::button(e, s, "FreeGold", ui::at(0, 0, 180, 90, 300, 84), "", look::purple, &showroom,
                           "ShowRewardedAdd");
   icon(e, gold.gameObject(), "Icon", ui::at(0, 0.5f, 46, 0, 48, 40), b.art.video);
@@ -60,10 +62,10 @@ CommonControls commonControls(MenuBuild& b, kv::GameObject& s, kv::Component& sh
 void figureBar(MenuBuild& b, kv::GameObject& panel, const char* name, const char* caption, float y,
                std::vector<kv::Ref<kv::Image>>& bars) {
   auto& e = b.e;
-  auto& row = ui::group(e, panel, name, ui::at(0.5f, 1, 0, y, 300, 60));
-  ui::label(e, row, "Caption", ui::at(0, 1, 150, -12, 300, 26), caption, look::small, look::muted,
+  auto& row = ui::group(e, panel, name, ui::at(0.5f, 1, 0, y, 240, 60));
+  ui::label(e, row, "Caption", ui::at(0, 1, 120, -12, 240, 26), caption, look::small, look::muted,
             kv::TextAnchor::MiddleLeft);
-  auto& track = ui::panel(e, row, "Bar", ui::at(0.5f, 0, 0, 14, 300, 20), kv::Color{0, 0, 0, 0.5f}, 8);
+  auto& track = ui::panel(e, row, "Bar", ui::at(0.5f, 0, 0, 14, 240, 20), kv::Color{0, 0, 0, 0.5f}, 8);
   track.raycastTarget = false;
   auto fillImage = [&](const char* n, kv::Color color) -> kv::Image& {
     auto& img = ui::panel(e, track.gameObject(), n, ui::fill(2), color, 7);
@@ -101,7 +103,7 @@ void driveOutShowroom(MenuBuild& b, kv::GameObject& s) {
   ui::label(e, full.gameObject(), "Caption", ui::fill(), "FULLY UPGRADED", look::heading, p::gold).bold = true;
   vm.FullyUpgradedButton = &full.gameObject();
 
-  auto& figures = ui::panel(e, s, "Figures", ui::at(0, 0.5f, 200, 10, 340, 300), kv::Color{0, 0, 0, 0.45f}, 16);
+  auto& figures = ui::panel(e, s, "Figures", ui::at(0, 0.5f, 160, 10, 270, 300), kv::Color{0, 0, 0, 0.45f}, 16);
   figures.raycastTarget = false;
   figureBar(b, figures.gameObject(), "Speed", "SPEED", -20, vm.SpeedBars);
   figureBar(b, figures.gameObject(), "Acceleration", "ACCELERATION", -90, vm.AccBars);

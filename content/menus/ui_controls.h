@@ -42,6 +42,20 @@ inline PressOutcome pressControl(kv::Engine& engine, const std::string& path) {
   return PressOutcome::NotAControl;
 }
 
+// Presses the first usable button bound to an operation of that name, for
+// screens whose layout another scene decides ("NextLevel" on a result screen).
+inline PressOutcome pressControlBoundTo(kv::Engine& engine, const std::string& op) {
+  bool seen = false;
+  for (kv::Button* b : engine.findObjectsOfType<kv::Button>()) {
+    for (const kv::UiBinding& binding : b->onClick) {
+      if (binding.op != op || !binding.target) continue;
+      seen = true;
+      if (b->press()) return PressOutcome::Pressed;
+    }
+  }
+  return seen ? PressOutcome::NotUsable : PressOutcome::NotFound;
+}
+
 // The text of the label at the path, or of the first label below it.
 inline const kv::Text* labelAt(kv::Engine& engine, const std::string& path) {
   kv::GameObject* go = findByPath(engine, path);
