@@ -37,6 +37,7 @@ class Collider : public Component {
   Vec3 center{};  // offset of the shape in the object's local space
 
   int layer() const { return gameObject().layer; }
+  bool CompareTag(const std::string& t) const { return gameObject().CompareTag(t); }
   // The body this collider moves with, or nullptr when it is static.
   Rigidbody* attachedRigidbody() const;
   // The closest point of the shape to a world point (the point itself when inside).

@@ -156,9 +156,13 @@ void Physics::colliderDisabled(Collider& c, bool notify) {
   ColliderRec* rec = c.rec_;
   if (!rec) return;
   if (rec->body) {
-    std::erase(rec->body->colliders, rec);
+    auto& solid = rec->body->colliders;
+    if (std::find(solid.begin(), solid.end(), rec) != solid.end()) {
+      // Out of the world before its compound loses this child shape.
+      impl_->removeBodyFromWorld(*rec->body);
+      std::erase(solid, rec);
+    }
     std::erase(rec->body->triggers, rec);
-    if (!rec->ownObject()) rec->body->needsRebuild = true;
   }
   impl_->removeOwnObject(*rec);
   c.physics_ = nullptr;

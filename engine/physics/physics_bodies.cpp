@@ -106,6 +106,8 @@ void Physics::Impl::addOwnObject(ColliderRec& c) {
     mask = btBroadphaseProxy::AllFilter;
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Not active: Bullet then leaves its bounds alone; sync() moves it by hand.
+    o.setActivationState(ISLAND_SLEEPING);
     group = btBroadphaseProxy::StaticFilter;
     mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
   }

@@ -149,3 +149,28 @@ TEST(Determinism, SameInputsSamePositionToTheLastBit) {
   EXPECT_EQ(a.first, b.first);
   EXPECT_EQ(a.second, b.second);
 }
+
+TEST(Course, ACheckpointSeesTheCarEnterOncePerPassAndLeave) {
+  class Gate : public Component {
+   public:
+    int enters = 0, exits = 0;
+    void OnTriggerEnter(Collider& other) override { enters += other.CompareTag("PlayerCollider"); }
+    void OnTriggerExit(Collider& other) override { exits += other.CompareTag("PlayerCollider"); }
+  };
+  Drive d;
+  auto& cp = d.w->createObject("CheckPoint");
+  cp.transform().setPosition({0, 2, 40});
+  auto& s = cp.AddComponent<SphereCollider>();
+  s.isTrigger = true;
+  s.radius = 4;
+  auto& gate = cp.AddComponent<Gate>();
+  d.hold({1, 0, 0, 0, false}, 6);  // through at speed
+  EXPECT_EQ(gate.enters, 1);
+  EXPECT_EQ(gate.exits, 1);
+  d.root->transform().setPositionAndRotation({0, 0.2f, 80}, Quat::angleAxis(180, Vec3::up()));
+  d.car->ResetMotion();
+  d.car->rigidbody()->setVelocity({});
+  d.hold({1, 0, 0, 0, false}, 5);  // back the other way
+  EXPECT_EQ(gate.enters, 2);
+  EXPECT_EQ(gate.exits, 2);
+}
