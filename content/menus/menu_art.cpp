@@ -111,15 +111,24 @@ std::shared_ptr<kv::Texture> iconTexture(Icon icon, kv::Color color, int size) {
   t->rgba.assign(static_cast<std::size_t>(size * size * 4), 0);
   const Shape inside = shapeOf(icon);
   constexpr int kSamples = 4;
+  auto sample = [&](int px, int py, int sx, int sy) {
+    const float x = (px + (sx + 0.5f) / kSamples) / size;
+    const float y = 1 - (py + (sy + 0.5f) / kSamples) / size;  // rows run top to bottom
+    return inside(x, y);
+  };
   for (int py = 0; py < size; ++py)
     for (int px = 0; px < size; ++px) {
+      // Four corner samples decide pixels wholly inside or outside; only
+      // pixels on an edge take all sixteen.
+      const bool first = sample(px, py, 0, 0);
       int hits = 0;
-      for (int sy = 0; sy < kSamples; ++sy)
-        for (int sx = 0; sx < kSamples; ++sx) {
-          const float x = (px + (sx + 0.5f) / kSamples) / size;
-          const float y = 1 - (py + (sy + 0.5f) / kSamples) / size;  // rows run top to bottom
-          hits += inside(x, y);
-        }
+      if (sample(px, py, kSamples - 1, 0) == first && sample(px, py, 0, kSamples - 1) == first &&
+          sample(px, py, kSamples - 1, kSamples - 1) == first) {
+        hits = first ? kSamples * kSamples : 0;
+      } else {
+        for (int sy = 0; sy < kSamples; ++sy)
+          for (int sx = 0; sx < kSamples; ++sx) hits += sample(px, py, sx, sy);
+      }
       const float cover = static_cast<float>(hits) / (kSamples * kSamples);
       unsigned char* p = &t->rgba[static_cast<std::size_t>((py * size + px) * 4)];
       p[0] = static_cast<unsigned char>(std::lround(std::clamp(color.r, 0.0f, 1.0f) * 255));
