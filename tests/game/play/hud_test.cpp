@@ -51,7 +51,7 @@ TEST(HudHealth, KitRestoresAndComesBackAfterEightSeconds) {
   kv::Collider* playerCollider = nullptr;
   kv::Collider* otherCollider = nullptr;
   MiniLevelOptions o = noCar();
-  o.extra = [&](kv::Engine& e) {
+  o.extra = [&](kv::Engine& e, play_test::MiniLevelScene&) {
     auto& go = e.createObject("HealthKit");
     kit = &go.AddComponent<HealthKit>();
     auto& cap = go.AddComponent<kv::CapsuleCollider>();

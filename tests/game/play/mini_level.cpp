@@ -167,7 +167,7 @@ void MiniLevel::build(kv::Engine& e) {
     spec.name = "TestCar";
     s.spawner->selectableVehicles.push_back(vehicle::vehiclePrefab(spec));
   }
-  if (options.extra) options.extra(e);
+  if (options.extra) options.extra(e, s);
 }
 
 }  // namespace play_test

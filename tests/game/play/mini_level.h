@@ -26,6 +26,8 @@
 
 namespace play_test {
 
+struct MiniLevelScene;
+
 struct MiniLevelOptions {
   GAME_MODES mode = GAME_MODES::LEVEL;
   int level = 1;
@@ -39,7 +41,7 @@ struct MiniLevelOptions {
   bool profile = true;       // a profile store (made before the scene)
   bool vehicle = true;       // a vehicle template and the camera rig
   // Extra scene content, built inside the scene's construction.
-  std::function<void(kv::Engine&)> extra;
+  std::function<void(kv::Engine&, MiniLevelScene&)> extra;
 };
 
 // Read access to what the scene holds, refreshed after each load.
