@@ -71,6 +71,12 @@ float VehicleDynamics::engineForce(float v) const {
 
 void VehicleDynamics::prePhysicsStep(float h) {
   if (!rb_ || !rb_->isActiveAndEnabled()) return;
+  if (rb_->IsSleeping()) {
+    // A standing car sleeps until someone drives it.
+    const bool idle = input.throttle < 0.01f && input.brake < 0.01f && std::fabs(input.steer) < 0.01f;
+    if (idle) return;
+    rb_->WakeUp();
+  }
   drive(h);
   aids(h, groundedWheels());
 }
@@ -178,10 +184,10 @@ void VehicleDynamics::aids(float h, int grounded) {
   const float m = rb.mass();
   const float speed2 = v.sqrLength();
 
-  if (speed2 > 0) rb.AddForce(v.normalized() * (-tuning.airDrag * speed2));
+  if (speed2 > 0.01f) rb.AddForce(v.normalized() * (-tuning.airDrag * speed2));
 
   if (grounded > 0) {
-    rb.AddForce(up * (-tuning.downforce * speed2));
+    if (speed2 > 0.01f) rb.AddForce(up * (-tuning.downforce * speed2));
 
     // Anti-roll bars: the more compressed side of an axle lifts, the other is held down.
     for (int axle = 0; axle < 2; ++axle) {
@@ -213,7 +219,7 @@ void VehicleDynamics::aids(float h, int grounded) {
     const float yaw = dot(w, up);
     const float excess = yaw - wanted;
     const float yawInertia = m * 1.8f;
-    if (P.stability > 0 && std::fabs(vf) > 3) rb.AddTorque(up * (-excess * yawInertia * 4.0f * P.stability));
+    if (P.stability > 0 && std::fabs(vf) > 3 && excess != 0) rb.AddTorque(up * (-excess * yawInertia * 4.0f * P.stability));
     // Steering helper: turn part of the sideways slide into the heading.
     if (P.steerHelper > 0 && std::fabs(vf) > 2 && grounded >= 3) {
       const float lateral = dot(v, right);

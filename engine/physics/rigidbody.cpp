@@ -70,7 +70,7 @@ void Rigidbody::setVelocity(Vec3 v) {
   velocity_ = v;
   if (body_ && !kinematic_) {
     body_->setLinearVelocity(bt::vec(v));
-    if (v.sqrLength() > 0) body_->activate(true);
+    if (v.sqrLength() > 0) wake();
   }
 }
 
@@ -80,7 +80,7 @@ void Rigidbody::setAngularVelocity(Vec3 w) {
   angularVelocity_ = w;
   if (body_ && !kinematic_) {
     body_->setAngularVelocity(bt::vec(w));
-    if (w.sqrLength() > 0) body_->activate(true);
+    if (w.sqrLength() > 0) wake();
   }
 }
 
@@ -106,12 +106,18 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 p) const {
   return velocity() + cross(angularVelocity(), p - worldCenterOfMass());
 }
 
+// Only a sleeping body is woken: waking an awake one would restart its
+// count towards sleep, and small steady forces would keep it up for ever.
+void Rigidbody::wake() {
+  if (body_ && !body_->isActive()) body_->activate(true);
+}
+
 bool Rigidbody::inSubstep() const { return body_ && physics_ && physics_->impl_->inSubstep; }
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
   if (inSubstep() && !kinematic_ && (mode == ForceMode::Force || mode == ForceMode::Acceleration)) {
     body_->applyCentralForce(bt::vec(mode == ForceMode::Force ? f : f * mass_));
-    body_->activate(true);
+    wake();
     return;
   }
   switch (mode) {
@@ -120,7 +126,7 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
     case ForceMode::Impulse: setVelocity(velocity() + f / mass_); break;
     case ForceMode::VelocityChange: setVelocity(velocity() + f); break;
   }
-  if (body_ && (mode == ForceMode::Force || mode == ForceMode::Acceleration) && f.sqrLength() > 0) body_->activate(true);
+  if (body_ && (mode == ForceMode::Force || mode == ForceMode::Acceleration) && f.sqrLength() > 0) wake();
 }
 
 void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(transform().rotation() * f, mode); }
@@ -128,7 +134,7 @@ void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(transform().
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
   if (inSubstep() && !kinematic_ && (mode == ForceMode::Force || mode == ForceMode::Acceleration)) {
     body_->applyTorque(bt::vec(mode == ForceMode::Force ? t : t * mass_));
-    body_->activate(true);
+    wake();
     return;
   }
   switch (mode) {
@@ -137,14 +143,14 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
     case ForceMode::Impulse:
       if (body_ && !kinematic_) {
         body_->applyTorqueImpulse(bt::vec(t));
-        body_->activate(true);
+        wake();
       } else {
         angularVelocity_ += t / mass_;
       }
       break;
     case ForceMode::VelocityChange: setAngularVelocity(angularVelocity() + t); break;
   }
-  if (body_ && (mode == ForceMode::Force || mode == ForceMode::Acceleration) && t.sqrLength() > 0) body_->activate(true);
+  if (body_ && (mode == ForceMode::Force || mode == ForceMode::Acceleration) && t.sqrLength() > 0) wake();
 }
 
 void Rigidbody::AddRelativeTorque(Vec3 t, ForceMode mode) { AddTorque(transform().rotation() * t, mode); }
@@ -153,12 +159,12 @@ void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
   Vec3 arm = p - worldCenterOfMass();
   if (inSubstep() && !kinematic_ && mode == ForceMode::Force) {
     body_->applyForce(bt::vec(f), bt::vec(arm));
-    body_->activate(true);
+    wake();
     return;
   }
   if (mode == ForceMode::Impulse && body_ && !kinematic_) {
     body_->applyImpulse(bt::vec(f), bt::vec(arm));
-    body_->activate(true);
+    wake();
     return;
   }
   AddForce(f, mode);

@@ -72,6 +72,7 @@ class Rigidbody : public Component {
   friend class Physics;
   void applyPending(float dt);  // forces accumulated for one step
   bool inSubstep() const;
+  void wake();
   void pushSettings();
 
   float mass_ = 1, drag_ = 0, angularDrag_ = 0.05f;

@@ -48,6 +48,12 @@ TEST_F(Controls, KeyboardDrivesOnlyTheControlledVehicle) {
   EXPECT_EQ(p.car->input.handbrake, 1.0f);
   p.w->input().releaseKey(Key::Space);
 
+  p.w->input().setAxes(-0.5f, 0.8f, 0);  // a game controller
+  p.w.frames(3);
+  EXPECT_FLOAT_EQ(p.car->input.steer, -0.5f);
+  EXPECT_FLOAT_EQ(p.car->input.throttle, 0.8f);
+  p.w->input().setAxes(0, 0, 0);
+
   p.car->canControl = false;
   p.w->input().pressKey(Key::W);
   p.w.seconds(3);
@@ -225,4 +231,16 @@ TEST_F(Controls, PrefabTreeTagsAndRoles) {
   EXPECT_NE(ai.GetComponent<SAICSmartAICar>(), nullptr);
   EXPECT_EQ(ai.find("Body")->tag, "AICarCollider");
   EXPECT_EQ(ai.find("Cabin")->tag, "Untagged");
+}
+
+TEST_F(Controls, AParkedCarSleepsAndWakesWhenDriven) {
+  Player p;
+  p.car->canControl = false;
+  p.w.seconds(5);
+  EXPECT_TRUE(p.car->rigidbody()->IsSleeping());
+  p.car->canControl = true;
+  p.w->input().pressKey(Key::W);
+  p.w.seconds(1);
+  EXPECT_FALSE(p.car->rigidbody()->IsSleeping());
+  EXPECT_GT(p.speed(), 3.0f);
 }

@@ -191,3 +191,20 @@ TEST(Determinism, SameInputsSameTrajectoryToTheBit) {
   auto a = run(), b = run();
   for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
 }
+
+TEST(Bodies, RestingBodySleepsAndWakesWhenPushed) {
+  test::TestWorld w;
+  ground(w.engine());
+  auto& rb = box(w.engine(), {0, 0.5f, 0});
+  w.seconds(4);
+  EXPECT_TRUE(rb.IsSleeping());
+  rb.AddForce({0, 0, 200});
+  EXPECT_FALSE(rb.IsSleeping());
+  w.seconds(0.5);
+  EXPECT_GT(rb.transform().position().z, 0.1f);
+  rb.Sleep();
+  EXPECT_TRUE(rb.IsSleeping());
+  EXPECT_EQ(rb.velocity(), Vec3{});
+  rb.WakeUp();
+  EXPECT_FALSE(rb.IsSleeping());
+}
