@@ -131,7 +131,12 @@ void MobileButtons::feed(const TouchInput& t) {
 }
 
 void MobileButtons::Update() {
-  if (!vehicle_ || !vehicle_->canControl) GetVehicle();
+  // Without a vehicle under control, look again a few times a second.
+  rescanIn_ -= engine().time().unscaledDeltaTime;
+  if ((!vehicle_ || !vehicle_->canControl) && rescanIn_ <= 0) {
+    GetVehicle();
+    rescanIn_ = 0.25f;
+  }
   if (!shown_) return;
   layout();
   TouchInput t;

@@ -87,6 +87,7 @@ class MobileButtons : public kv::Component {
   kv::Ref<VehicleController> vehicle_;
   bool shown_ = true;
   int layoutFor_ = -1;
+  float rescanIn_ = 0;
 };
 
 // A canvas with the driving controls laid out for landscape play.
