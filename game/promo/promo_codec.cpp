@@ -1,6 +1,5 @@
 #include "game/promo/promo_codec.h"
 
-#include <memory>
 #include <stdexcept>
 
 #include "game/common/nrbf/mapping.h"
@@ -30,22 +29,11 @@ nrbf::Schema::Members entryMembers() {
           {"isPromoClicked", TypeRef::of(PrimitiveType::Boolean)}};
 }
 
-std::shared_ptr<const nrbf::ClassInfo> classOf(std::string name, const nrbf::Schema::Members& members) {
-  auto info = std::make_shared<nrbf::ClassInfo>();
-  info->name = std::move(name);
-  info->library = library();
-  for (const auto& [n, t] : members) {
-    info->memberNames.push_back(n);
-    info->memberTypes.push_back(t);
-  }
-  return info;
-}
-
 struct Classes {
-  std::shared_ptr<const nrbf::ClassInfo> root = classOf("PromoDataSrialized", rootMembers());
-  std::shared_ptr<const nrbf::ClassInfo> entry = classOf("PromoDataSerializeableScript", entryMembers());
-  std::shared_ptr<const nrbf::ClassInfo> list =
-      nrbf::listClass("PromoDataSerializeableScript", library(), entryArrayType());
+  nrbf::ClassInfo root = nrbf::userClass("PromoDataSrialized", library(), rootMembers());
+  nrbf::ClassInfo entry = nrbf::userClass("PromoDataSerializeableScript", library(), entryMembers());
+  nrbf::ClassInfo list = nrbf::listClass("PromoDataSerializeableScript", library(), entryArrayType());
+  TypeRef element = entryType();
 };
 
 const Classes& classes() {
@@ -75,17 +63,17 @@ std::string encodePromo(const PromoDataSrialized& promo) {
   entries.reserve(promo.PromoListList.size());
   for (const auto& e : promo.PromoListList) {
     entries.push_back(Value::object(
-        b.addClass(c.entry, {Value::int32(e.Id), b.string(e.gameLink), Value::boolean(e.isPromoClicked)})));
+        b.addClass(&c.entry, {Value::int32(e.Id), b.string(e.gameLink), Value::boolean(e.isPromoClicked)})));
   }
-  Value list = b.list(c.list, entryType(), std::move(entries));
-  return nrbf::write(b.take(b.addClass(c.root, {list})));
+  Value list = b.list(&c.list, c.element, std::move(entries));
+  return nrbf::write(b.take(b.addClass(&c.root, {list})));
 }
 
 PromoDataSrialized decodePromo(std::string_view bytes) {
   const nrbf::Graph g = nrbf::read(bytes, promoSchema());
   const nrbf::ClassReader r(g, Value::object(g.root), "PromoDataSrialized", "PromoDataSrialized");
   PromoDataSrialized promo;
-  auto entries = r.list("PromoListList", entryType());
+  auto entries = r.list("PromoListList", classes().element);
   promo.PromoListList.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const nrbf::ClassReader er(g, entries[i], "PromoDataSerializeableScript",

@@ -1,6 +1,5 @@
 #include "game/state/profile_codec.h"
 
-#include <memory>
 
 #include "game/common/nrbf/mapping.h"
 #include "game/common/nrbf/reader.h"
@@ -61,28 +60,18 @@ Members environmentMembers() {
   return {{"ID", int32Type()}, {"UnlockPrice", int32Type()}, {"isLocked", boolType()}};
 }
 
-std::shared_ptr<const nrbf::ClassInfo> classOf(std::string name, const Members& members) {
-  auto info = std::make_shared<nrbf::ClassInfo>();
-  info->name = std::move(name);
-  info->library = library();
-  for (const auto& [n, t] : members) {
-    info->memberNames.push_back(n);
-    info->memberTypes.push_back(t);
-  }
-  return info;
-}
-
 // The class records our writer uses; built once, never changed.
 struct Classes {
-  std::shared_ptr<const nrbf::ClassInfo> profile = classOf("PlayerDataSerializeable", profileMembers());
-  std::shared_ptr<const nrbf::ClassInfo> car = classOf("PlayerCar", carMembers());
-  std::shared_ptr<const nrbf::ClassInfo> environment = classOf("PlayerEnvironment", environmentMembers());
-  std::shared_ptr<const nrbf::ClassInfo> carList =
-      nrbf::listClass("PlayerCar", library(), TypeRef::userClass("PlayerCar[]", library()));
-  std::shared_ptr<const nrbf::ClassInfo> starList =
+  nrbf::ClassInfo profile = nrbf::userClass("PlayerDataSerializeable", library(), profileMembers());
+  nrbf::ClassInfo car = nrbf::userClass("PlayerCar", library(), carMembers());
+  nrbf::ClassInfo environment = nrbf::userClass("PlayerEnvironment", library(), environmentMembers());
+  nrbf::ClassInfo carList = nrbf::listClass("PlayerCar", library(), TypeRef::userClass("PlayerCar[]", library()));
+  nrbf::ClassInfo starList =
       nrbf::listClass("System.Int32", nrbf::kCoreLibrary, TypeRef::primitiveArray(PrimitiveType::Int32));
-  std::shared_ptr<const nrbf::ClassInfo> environmentList =
+  nrbf::ClassInfo environmentList =
       nrbf::listClass("PlayerEnvironment", library(), TypeRef::userClass("PlayerEnvironment[]", library()));
+  TypeRef carElement = carType();
+  TypeRef environmentElement = environmentType();
 };
 
 const Classes& classes() {
@@ -115,7 +104,7 @@ std::string encodeProfile(const PlayerDataSerializeable& p) {
   cars.reserve(p.CarsList.size());
   for (const PlayerCar& car : p.CarsList) {
     cars.push_back(Value::object(b.addClass(
-        c.car, {Value::int32(car.ID), Value::int32(car.UnlockPrice), Value::int32(car.UpgradePrice),
+        &c.car, {Value::int32(car.ID), Value::int32(car.UnlockPrice), Value::int32(car.UpgradePrice),
                 Value::int32(car.UpgradeLevel), Value::single(car.Speed), Value::single(car.Acceleration),
                 Value::single(car.Control), Value::single(car.N2O), Value::boolean(car.isLocked),
                 Value::boolean(car.isFullyUpgraded)})));
@@ -127,13 +116,13 @@ std::string encodeProfile(const PlayerDataSerializeable& p) {
   environments.reserve(p.envioronmentList.size());
   for (const PlayerEnvironment& e : p.envioronmentList) {
     environments.push_back(Value::object(
-        b.addClass(c.environment, {Value::int32(e.ID), Value::int32(e.UnlockPrice), Value::boolean(e.isLocked)})));
+        b.addClass(&c.environment, {Value::int32(e.ID), Value::int32(e.UnlockPrice), Value::boolean(e.isLocked)})));
   }
-  Value carList = b.list(c.carList, carType(), std::move(cars));
-  Value starList = b.list(c.starList, int32Type(), std::move(stars));
-  Value environmentList = b.list(c.environmentList, environmentType(), std::move(environments));
+  Value carList = b.list(&c.carList, c.carElement, std::move(cars));
+  Value starList = b.list(&c.starList, int32Type(), std::move(stars));
+  Value environmentList = b.list(&c.environmentList, c.environmentElement, std::move(environments));
   std::uint32_t root = b.addClass(
-      c.profile,
+      &c.profile,
       {Value::int32(p.PlayerGold), Value::int32(p.PlayerCash), Value::int32(p.Rank), Value::int32(p.xpoints), carList,
        starList, environmentList, Value::int32(p.CurrentSelectedVehicle), Value::int32(p.CurrentMode),
        Value::int32(p.CurrentEnvironment), Value::int32(p.SelectedControl), Value::boolean(p.isSoundOn),
@@ -152,7 +141,8 @@ PlayerDataSerializeable decodeProfile(std::string_view bytes) {
   r.get("PlayerCash", p.PlayerCash);
   r.get("Rank", p.Rank);
   r.get("xpoints", p.xpoints);
-  auto cars = r.list("CarsList", carType());
+  const Classes& c = classes();
+  auto cars = r.list("CarsList", c.carElement);
   p.CarsList.reserve(cars.size());
   for (std::size_t i = 0; i < cars.size(); ++i) {
     const nrbf::ClassReader cr(g, cars[i], "PlayerCar", "PlayerDataSerializeable.CarsList", i);
@@ -171,7 +161,7 @@ PlayerDataSerializeable decodeProfile(std::string_view bytes) {
   auto stars = r.list("StarsList", int32Type());
   p.StarsList.reserve(stars.size());
   for (const Value& s : stars) p.StarsList.push_back(s.asInt32());
-  auto environments = r.list("envioronmentList", environmentType());
+  auto environments = r.list("envioronmentList", c.environmentElement);
   p.envioronmentList.reserve(environments.size());
   for (std::size_t i = 0; i < environments.size(); ++i) {
     const nrbf::ClassReader er(g, environments[i], "PlayerEnvironment",

@@ -75,7 +75,7 @@ struct Object {
   Kind kind = Kind::Class;
   std::int32_t id = 0;        // its id in the file it was read from
   std::size_t offset = 0;     // where its record starts in that file
-  std::shared_ptr<const ClassInfo> classInfo;  // Class
+  const ClassInfo* classInfo = nullptr;  // Class: in Graph::classes, or fixed class information of a writer
   std::string text;                            // String
   TypeRef elementType;                         // Array
   std::vector<Value> values;  // Class: members in classInfo's order; Array: elements
@@ -85,6 +85,14 @@ struct Graph {
   std::vector<Object> objects;
   std::uint32_t root = 0;
   std::vector<std::string> decimals;  // texts of Decimal values
+  // The class information of the records read; objects made by a mapping may
+  // instead point at class information that outlives the graph.
+  std::vector<std::unique_ptr<ClassInfo>> classes;
+
+  const ClassInfo* addClass(ClassInfo info) {
+    classes.push_back(std::make_unique<ClassInfo>(std::move(info)));
+    return classes.back().get();
+  }
 
   std::uint32_t add(Object o) {
     objects.push_back(std::move(o));

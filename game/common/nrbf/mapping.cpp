@@ -10,19 +10,29 @@ std::size_t listCapacity(std::size_t size) {
   return capacity;
 }
 
-std::shared_ptr<const ClassInfo> listClass(std::string_view elementName, std::string_view elementLibrary,
-                                           TypeRef itemsType) {
-  auto info = std::make_shared<ClassInfo>();
-  info->name = listTypeName(elementName, elementLibrary);
-  info->memberNames = {"_items", "_size", "_version"};
-  info->memberTypes = {std::move(itemsType), TypeRef::of(PrimitiveType::Int32), TypeRef::of(PrimitiveType::Int32)};
+ClassInfo listClass(std::string_view elementName, std::string_view elementLibrary, TypeRef itemsType) {
+  ClassInfo info;
+  info.name = listTypeName(elementName, elementLibrary);
+  info.memberNames = {"_items", "_size", "_version"};
+  info.memberTypes = {std::move(itemsType), TypeRef::of(PrimitiveType::Int32), TypeRef::of(PrimitiveType::Int32)};
   return info;
 }
 
-std::uint32_t GraphBuilder::addClass(std::shared_ptr<const ClassInfo> info, std::vector<Value> values) {
+ClassInfo userClass(std::string name, std::string library, const std::vector<std::pair<std::string, TypeRef>>& members) {
+  ClassInfo info;
+  info.name = std::move(name);
+  info.library = std::move(library);
+  for (const auto& [n, t] : members) {
+    info.memberNames.push_back(n);
+    info.memberTypes.push_back(t);
+  }
+  return info;
+}
+
+std::uint32_t GraphBuilder::addClass(const ClassInfo* info, std::vector<Value> values) {
   Object o;
   o.kind = Object::Kind::Class;
-  o.classInfo = std::move(info);
+  o.classInfo = info;
   o.values = std::move(values);
   return graph_.add(std::move(o));
 }
@@ -38,7 +48,7 @@ Value GraphBuilder::string(std::string_view text) {
   return Value::object(index);
 }
 
-Value GraphBuilder::list(std::shared_ptr<const ClassInfo> listInfo, const TypeRef& elementType,
+Value GraphBuilder::list(const ClassInfo* listInfo, const TypeRef& elementType,
                          std::vector<Value> items) {
   const std::size_t size = items.size();
   const Value filler = elementType.binaryType == BinaryType::Primitive ? Value::primitive(elementType.primitive, 0)
@@ -50,7 +60,7 @@ Value GraphBuilder::list(std::shared_ptr<const ClassInfo> listInfo, const TypeRe
   array.values = std::move(items);
   std::uint32_t arrayIndex = graph_.add(std::move(array));
   const auto count = static_cast<std::int32_t>(size);
-  return Value::object(addClass(std::move(listInfo), {Value::object(arrayIndex), Value::int32(count), Value::int32(count)}));
+  return Value::object(addClass(listInfo, {Value::object(arrayIndex), Value::int32(count), Value::int32(count)}));
 }
 
 Graph GraphBuilder::take(std::uint32_t root) {

@@ -3,7 +3,6 @@
 // objects, shared strings and runtime lists, and reading members by name
 // with errors that name the field.
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,19 +19,23 @@ std::size_t listCapacity(std::size_t size);
 
 // The class of a runtime list of the element type, with _items typed as
 // itemsType (Class "Element[]" or PrimitiveArray of the element primitive).
-std::shared_ptr<const ClassInfo> listClass(std::string_view elementName, std::string_view elementLibrary,
-                                           TypeRef itemsType);
+ClassInfo listClass(std::string_view elementName, std::string_view elementLibrary, TypeRef itemsType);
 
+// A user class of the library with its members in order.
+ClassInfo userClass(std::string name, std::string library, const std::vector<std::pair<std::string, TypeRef>>& members);
+
+// Builds a graph whose class objects point at class information the caller
+// keeps alive for as long as the graph is used.
 class GraphBuilder {
  public:
-  std::uint32_t addClass(std::shared_ptr<const ClassInfo> info, std::vector<Value> values);
+  std::uint32_t addClass(const ClassInfo* info, std::vector<Value> values);
   // One string object per distinct text: equal texts are written once and
   // referenced afterwards, as the formatter does for a shared string.
   Value string(std::string_view text);
   // A list object whose _items array has the runtime's capacity; the slots
   // past the items are null (reference elements) or zero (primitives), and
   // _version counts the additions that built it.
-  Value list(std::shared_ptr<const ClassInfo> listInfo, const TypeRef& elementType, std::vector<Value> items);
+  Value list(const ClassInfo* listInfo, const TypeRef& elementType, std::vector<Value> items);
   Graph take(std::uint32_t root);
 
  private:

@@ -420,9 +420,9 @@ class Reader {
       std::int32_t meta = i32("a metadata id");
       const std::uint32_t* index = metadata_.find(meta);
       if (!index) fail(mat, "metadata id " + std::to_string(meta) + " names no earlier class record");
-      o.classInfo = classes_[*index];
+      o.classInfo = graph_.classes[*index].get();
     } else {
-      auto info = std::make_shared<ClassInfo>();
+      auto info = std::make_unique<ClassInfo>();
       info->name = string("a class name");
       std::uint32_t n = count("a member count", left(), "the bytes left");
       takeSlots(n, pos_);
@@ -453,18 +453,15 @@ class Reader {
         std::size_t lat = pos_;
         info->library = library(i32("a library id"), lat);
       }
-      o.classInfo = info;
+      o.classInfo = info.get();
+      graph_.classes.push_back(std::move(info));
     }
     const auto slots = static_cast<std::uint32_t>(o.classInfo->memberNames.size());
     const std::int32_t id = o.id;
-    std::shared_ptr<const ClassInfo> info = o.classInfo;
     if (rt == RecordType::ClassWithId) takeSlots(slots, at);
     std::uint32_t index = newObject(std::move(o), at);
     // Later ClassWithId records refer to this record's metadata by its object id.
-    if (rt != RecordType::ClassWithId) {
-      classes_.push_back(std::move(info));
-      metadata_.assign(id, static_cast<std::uint32_t>(classes_.size() - 1));
-    }
+    if (rt != RecordType::ClassWithId) metadata_.assign(id, static_cast<std::uint32_t>(graph_.classes.size() - 1));
     graph_.objects[index].values.reserve(slots);
     open(index, slots, at);
   }
@@ -605,9 +602,8 @@ class Reader {
   std::size_t slotBudget_ = 0;
   Graph graph_;
   IdTable byId_;
-  IdTable metadata_;  // class record's object id -> classes_
+  IdTable metadata_;    // class record's object id -> graph_.classes
   IdTable libraryIds_;  // library id -> libraries_
-  std::vector<std::shared_ptr<const ClassInfo>> classes_;
   std::vector<std::string> libraries_;
   std::vector<PendingRef> refs_;
   std::vector<Frame> stack_;

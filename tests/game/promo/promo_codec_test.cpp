@@ -46,9 +46,9 @@ TEST(PromoCodec, NullLinkReadsAsEmptyAndWrongTypesNameTheField) {
   EXPECT_EQ(decodePromo(nrbf::write(g)).PromoListList[0].gameLink, "");
 
   g.objects[entries[1]].values[1] = nrbf::Value::int32(5);
-  auto info = std::make_shared<nrbf::ClassInfo>(*g.objects[entries[1]].classInfo);
-  info->memberTypes[1] = nrbf::TypeRef::object();
-  g.objects[entries[1]].classInfo = info;
+  nrbf::ClassInfo edited = *g.objects[entries[1]].classInfo;
+  edited.memberTypes[1] = nrbf::TypeRef::object();
+  g.objects[entries[1]].classInfo = g.addClass(std::move(edited));
   try {
     decodePromo(nrbf::write(g));
     ADD_FAILURE() << "accepted";

@@ -33,10 +33,10 @@ const Object& member(const Graph& g, const Object& o, std::string_view name) {
 }
 
 // Replaces an object's class information by an edited copy.
-nrbf::ClassInfo& editClass(Object& o) {
-  auto copy = std::make_shared<nrbf::ClassInfo>(*o.classInfo);
-  o.classInfo = copy;
-  return *copy;
+nrbf::ClassInfo& editClass(Graph& g, Object& o) {
+  g.classes.push_back(std::make_unique<nrbf::ClassInfo>(*o.classInfo));
+  o.classInfo = g.classes.back().get();
+  return *g.classes.back();
 }
 
 std::string decodeError(std::string_view bytes) {
@@ -85,7 +85,7 @@ TEST(ProfileCodec, MatchesMembersByName) {
   const PlayerDataSerializeable p = everyFieldSet();
   Graph g = nrbf::read(encodeProfile(p), profileSchema());
   Object& root = g.objects[g.root];
-  nrbf::ClassInfo& info = editClass(root);
+  nrbf::ClassInfo& info = editClass(g, root);
   // Another member order, one member we do not know, and no Rank or CarsList.
   std::reverse(info.memberNames.begin(), info.memberNames.end());
   std::reverse(info.memberTypes.begin(), info.memberTypes.end());
@@ -183,7 +183,7 @@ TEST(ProfileCodec, RefusesWrongValuesNamingTheField) {
       {"gold as a float",
        [](Graph& g) {
          Object& root = g.objects[g.root];
-         editClass(root).memberTypes[0] = nrbf::TypeRef::of(nrbf::PrimitiveType::Single);
+         editClass(g, root).memberTypes[0] = nrbf::TypeRef::of(nrbf::PrimitiveType::Single);
          root.values[0] = Value::single(1.5f);
        },
        "PlayerDataSerializeable.PlayerGold: expected Int32, found Single"},
@@ -218,7 +218,7 @@ TEST(ProfileCodec, RefusesWrongValuesNamingTheField) {
       {"a string for a car's speed",
        [](Graph& g) {
          Object& car = g.objects[firstOfClass(g, "PlayerCar")];
-         editClass(car).memberTypes[4] = nrbf::TypeRef::string();
+         editClass(g, car).memberTypes[4] = nrbf::TypeRef::string();
          Object s;
          s.kind = Object::Kind::String;
          s.text = "fast";
