@@ -63,10 +63,19 @@ const char* kTriggerNames[3] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExi
 
 }  // namespace
 
+namespace {
+// Being destroyed, with its object or a parent: it hears no more callbacks.
+bool goingAway(const GameObject& go) {
+  for (const GameObject* o = &go; o; o = o->parent())
+    if (o->destroyQueued()) return true;
+  return false;
+}
+}  // namespace
+
 void sendTrigger(Engine& engine, Collider& self, GameObject* selfBody, Collider& other, int which, bool force) {
   GameObject* targets[2] = {&self.gameObject(), selfBody != &self.gameObject() ? selfBody : nullptr};
   for (GameObject* go : targets) {
-    if (!go) continue;
+    if (!go || goingAway(*go)) continue;
     for (Component* c : go->GetComponents<Component>()) {
       if (!c->hooks().triggers || !c->enabled()) continue;
       if (!force && !go->activeInHierarchy()) break;

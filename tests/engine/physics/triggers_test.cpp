@@ -88,6 +88,27 @@ TEST(Triggers, ExitWhenAColliderStopsExistingInside) {
     c.w.frames(1);
     EXPECT_EQ(c.zoneLog->events, (Lines{"enter Body", "exit Body"})) << k.what;
   }
+  // What is destroyed hears nothing more; the survivor hears the exit. A
+  // scene unload (both sides destroyed) sends none.
+  {
+    Course c;
+    c.car->transform().setPosition({0, 0, 10});
+    c.w.frames(3);
+    std::vector<std::string>* carEvents = &c.carLog->events;
+    int calls = 0;
+    class Counter : public Component {
+     public:
+      int* n = nullptr;
+      void OnTriggerExit(Collider&) override { ++*n; }
+    };
+    c.car->gameObject().AddComponent<Counter>().n = &calls;
+    c.zone->AddComponent<Counter>().n = &calls;
+    EXPECT_EQ(*carEvents, (Lines{"enter Zone"}));
+    c.w->destroy(c.car->gameObject());
+    c.w->destroy(*c.zone);
+    c.w.frames(1);
+    EXPECT_EQ(calls, 0);
+  }
   // Enabled again inside: entered again.
   Course c;
   c.car->transform().setPosition({0, 0, 10});
