@@ -16,6 +16,25 @@ void invokeBindings(Engine& engine, const std::vector<UiBinding>& bindings, cons
   }
 }
 
+namespace {
+bool sendPointer(GameObject& target, const char* op) {
+  if (!target.activeInHierarchy()) return false;
+  bool handled = false;
+  // Copy: a handler may add or remove components.
+  std::vector<Ref<Component>> comps;
+  for (auto& c : target.components()) comps.emplace_back(c.get());
+  for (auto& c : comps)
+    if (c && c->isActiveAndEnabled() && c->hasOperation(op)) {
+      c->callOperation(op);
+      handled = true;
+    }
+  return handled;
+}
+}  // namespace
+
+bool sendPointerDown(GameObject& target) { return sendPointer(target, "OnPointerDown"); }
+bool sendPointerUp(GameObject& target) { return sendPointer(target, "OnPointerUp"); }
+
 bool Button::press() {
   if (!interactable || !isActiveAndEnabled()) return false;
   invokeBindings(engine(), onClick);

@@ -23,6 +23,13 @@ struct UiBinding {
 // Runs a list of bindings; dead targets are skipped with a log line.
 void invokeBindings(Engine& engine, const std::vector<UiBinding>& bindings, const OpArg& value = {});
 
+// Pointer handlers: a component on a UI object that publishes the operations
+// "OnPointerDown" / "OnPointerUp" hears the pointer going down on the object
+// and coming up again (held controls such as the driving buttons).
+// Returns true when some component of the object handled it.
+bool sendPointerDown(GameObject& target);
+bool sendPointerUp(GameObject& target);
+
 class Canvas : public Component {
  public:
   // Layout reference size: positions and sizes are in these units and the
