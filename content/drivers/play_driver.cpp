@@ -1,0 +1,193 @@
+#include "content/drivers/play_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "content/level/scene_parts.h"
+#include "content/level/level_scene.h"
+#include "content/profile_store_builder.h"
+#include "game/play/game_over_menu_manager.h"
+#include "game/play/hud_menu_manager.h"
+#include "game/play/levels_manager.h"
+#include "game/play/timer.h"
+#include "game/play/vehicle_spawner.h"
+#include "game/state/player_data_controller.h"
+#include "vehicle/autopilot.h"
+
+namespace content {
+
+bool parsePlayRequest(const std::string& text, std::optional<int> vehicle, PlayRequest& out, std::string& error) {
+  out = {};
+  out.vehicle = vehicle;
+  if (text == "free") {
+    out.mode = GAME_MODES::FREE;
+    return true;
+  }
+  const auto colon = text.find(':');
+  const std::string kind = text.substr(0, colon);
+  if (colon == std::string::npos || (kind != "career" && kind != "mega")) {
+    error = "--play: expected career:N, mega:N or free, not '" + text + "'";
+    return false;
+  }
+  const std::string number = text.substr(colon + 1);
+  if (number.empty() || number.size() > 4 || number.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoi(number) < 1) {
+    error = "--play: the level in '" + text + "' must be a number from 1";
+    return false;
+  }
+  out.mode = kind == "career" ? GAME_MODES::LEVEL : GAME_MODES::MEGA;
+  out.level = std::stoi(number);
+  return true;
+}
+
+std::unique_ptr<SessionDriver> makePlayDriver(const SessionOptions& options, std::string& error) {
+  PlayRequest request;
+  if (!parsePlayRequest(options.play, options.vehicle, request, error)) return nullptr;
+  return std::make_unique<PlayDriver>(request);
+}
+
+void PlayDriver::fail(kv::Engine& engine, const std::string& why) {
+  engine.log().error(why);
+  finished_ = true;
+  exitCode_ = 1;
+}
+
+void PlayDriver::begin(kv::Engine& engine) {
+  level::LevelScene content;
+  try {
+    content = loadLevelContent();
+  } catch (const std::exception& e) {
+    return fail(engine, std::string("Cannot load the level content: ") + e.what());
+  }
+  const std::size_t levels = request_.mode == GAME_MODES::MEGA ? content.mega.size() : content.career.size();
+  if (request_.mode != GAME_MODES::FREE && static_cast<std::size_t>(request_.level) > levels)
+    return fail(engine, "--play: there is no " + std::string(request_.mode == GAME_MODES::MEGA ? "mega" : "career") +
+                            " level " + std::to_string(request_.level) + " (there are " + std::to_string(levels) + ")");
+
+  PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
+  if (!store) store = &buildProfileStore(engine);
+  store_ = store;
+  PlayerDataSerializeable& p = store->playerData;
+  if (request_.vehicle) {
+    if (*request_.vehicle < 1 || *request_.vehicle > static_cast<int>(content.vehicles.size()))
+      return fail(engine, "--vehicle: there is no vehicle " + std::to_string(*request_.vehicle) + " (there are " +
+                              std::to_string(content.vehicles.size()) + ")");
+    p.CurrentSelectedVehicle = *request_.vehicle;
+  }
+  // Chosen as the level grid would: the level is open and selected.
+  if (request_.mode == GAME_MODES::LEVEL) {
+    p.LastUnlockedLevel = std::max(p.LastUnlockedLevel, request_.level);
+    p.currentSelectLevel = request_.level;
+  } else if (request_.mode == GAME_MODES::MEGA) {
+    p.LastUnlockedRaceModeLevel = std::max(p.LastUnlockedRaceModeLevel, request_.level);
+    p.currentSelectRaceModeLevel = request_.level;
+  }
+  goldBefore_ = p.PlayerGold;
+  cashBefore_ = p.PlayerCash;
+  xpBefore_ = p.xpoints;
+
+  MConstants::CurrentGameMode = request_.mode;
+  if (request_.mode != GAME_MODES::FREE) MConstants::CurrentLevelNumber = request_.level;
+  bool registered = false;
+  for (const auto& s : engine.scenes()) registered = registered || s.name == kLevelSceneName;
+  if (!registered) engine.registerScene(kLevelSceneName, buildMegaRampCity);
+  engine.loadSceneNow(kLevelSceneName);
+  if (engine.activeSceneName() != kLevelSceneName) return fail(engine, "The level scene could not be loaded");
+}
+
+vehicle::Autopilot* PlayDriver::autopilot() const { return pilot_.getIfAlive(); }
+
+namespace {
+
+level::CourseRoute* activeRoute() {
+  LevelsManager* lm = LevelsManager::instance.getIfAlive();
+  if (!lm) return nullptr;
+  if (MConstants::CurrentGameMode == GAME_MODES::FREE)
+    return lm->freeModeLevel ? lm->freeModeLevel->GetComponent<level::CourseRoute>() : nullptr;
+  return lm->currentModeLevel().gameObject().GetComponent<level::CourseRoute>();
+}
+
+// The route point to head for from a position: the one after the closest.
+int resumeIndex(const level::CourseRoute& route, kv::Vec3 at) {
+  int best = 0;
+  float bestD = 1e30f;
+  for (std::size_t i = 0; i < route.points.size(); ++i) {
+    const float d = distance(route.points[i].pos, at);
+    if (d < bestD) bestD = d, best = static_cast<int>(i);
+  }
+  return std::min(best + 1, static_cast<int>(route.points.size()) - 1);
+}
+
+}  // namespace
+
+void PlayDriver::drive(kv::Engine& engine) {
+  VehicleSpawner* spawner = VehicleSpawner::instance.getIfAlive();
+  level::CourseRoute* route = activeRoute();
+  if (!spawner || !route || route->points.empty()) return;
+
+  // After a fall: tap the reset prompt, then drive on from where it put us.
+  bool resumed = false;
+  if (spawner->reviveText && !spawner->reviveText->text.empty()) {
+    if (auto* prompt = spawner->resetAnim ? spawner->resetAnim->gameObject().GetComponent<kv::Button>() : nullptr)
+      prompt->press();
+    else
+      spawner->ResetCar();
+    ++resets_;
+    resumed = true;
+  }
+
+  kv::GameObject* car = spawner->player.getIfAlive();
+  if (!car || !MConstants::isGameStarted || MConstants::isGameOver) return;
+  const bool newCar = driven_.getIfAlive() != car;
+  if (!newCar && !resumed) return;
+
+  int from = 0;
+  if (vehicle::Autopilot* old = pilot_.getIfAlive()) from = old->nextTarget();
+  if (resumed || (newCar && driven_)) from = resumeIndex(*route, car->transform().position());
+  if (newCar && driven_) ++switches_;
+  vehicle::Autopilot* pilot = car->GetComponent<vehicle::Autopilot>();
+  if (!pilot) pilot = &car->AddComponent<vehicle::Autopilot>();
+  std::vector<vehicle::AutopilotTarget> targets;
+  for (std::size_t i = static_cast<std::size_t>(from); i < route->points.size(); ++i)
+    targets.push_back({route->points[i].pos, route->points[i].speed, 0});
+  if (route->loop)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(from); ++i)
+      targets.push_back({route->points[i].pos, route->points[i].speed, 0});
+  pilot->loop = route->loop;
+  pilot->SetTargets(std::move(targets));
+  pilot_ = pilot;
+  driven_ = car;
+  (void)engine;
+}
+
+void PlayDriver::report(kv::Engine& engine) {
+  const PlayerDataController* store = store_.getIfAlive();
+  Timer* timer = Timer::Instance.getIfAlive();
+  const bool won = MConstants::isPlayerWin;
+  const int level = request_.mode == GAME_MODES::FREE ? MConstants::CurrentLevelNumber : request_.level;
+  const int stars = won && timer ? timer->getStars() : 0;
+  const double seconds = timer ? timer->time : 0.0;
+  const int gold = store ? store->playerData.PlayerGold - goldBefore_ : 0;
+  const int cash = store ? store->playerData.PlayerCash - cashBefore_ : 0;
+  const int xp = store ? store->playerData.xpoints - xpBefore_ : 0;
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "{\"mode\": \"%s\", \"level\": %d, \"result\": \"%s\", \"stars\": %d, \"time\": %.2f, "
+                "\"gold\": %d, \"cash\": %d, \"xp\": %d}",
+                toString(request_.mode), level, won ? "Won" : "Lost", stars, seconds, gold, cash, xp);
+  line_ = buf;
+  if (store && !store->lastSaveSucceeded()) {
+    engine.log().error("The profile could not be saved");
+    exitCode_ = 1;
+  }
+  finished_ = true;
+}
+
+void PlayDriver::frame(kv::Engine& engine) {
+  if (finished_) return;
+  HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
+  if (hud && hud->gameOverMenu && hud->gameOverMenu->activeInHierarchy()) return report(engine);
+  drive(engine);
+}
+
+}  // namespace content

@@ -1,0 +1,24 @@
+#pragma once
+// Pictures the level scene makes by code: ground and ramp surfaces, skies,
+// star sprites. Each is a small RGBA texture the window uploads as it is.
+#include <memory>
+#include <string>
+
+#include "engine/render/render.h"
+
+namespace content::level {
+
+// A square grid of tiles: `a` and `b` alternate, thin `line` borders.
+std::shared_ptr<kv::Texture> tileTexture(const std::string& name, kv::Color a, kv::Color b, kv::Color line,
+                                         int tiles = 8, int size = 64);
+// Diagonal warning stripes, for ramps.
+std::shared_ptr<kv::Texture> stripeTexture(const std::string& name, kv::Color a, kv::Color b, int size = 64);
+// Asphalt with a dashed centre line.
+std::shared_ptr<kv::Texture> roadTexture(const std::string& name, int size = 64);
+// A vertical gradient from horizon to zenith, for sky materials.
+std::shared_ptr<kv::Texture> skyTexture(const std::string& name, kv::Color horizon, kv::Color zenith,
+                                        int size = 64);
+// A five-pointed star on a clear background.
+std::shared_ptr<kv::Texture> starTexture(const std::string& name, kv::Color fill, int size = 64);
+
+}  // namespace content::level
