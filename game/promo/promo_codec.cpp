@@ -46,6 +46,8 @@ nrbf::Schema makeSchema() {
   s.addClass("PromoDataSrialized", rootMembers());
   s.addClass("PromoDataSerializeableScript", entryMembers());
   s.addList("PromoDataSerializeableScript", entryArrayType());
+  const Classes& c = classes();
+  for (const nrbf::ClassInfo* info : {&c.root, &c.entry, &c.list}) s.addWritten(*info);
   return s;
 }
 

@@ -87,6 +87,9 @@ nrbf::Schema makeSchema() {
   s.addList("PlayerCar", TypeRef::userClass("PlayerCar[]", library()));
   s.addList("System.Int32", TypeRef::primitiveArray(PrimitiveType::Int32));
   s.addList("PlayerEnvironment", TypeRef::userClass("PlayerEnvironment[]", library()));
+  const Classes& c = classes();
+  for (const nrbf::ClassInfo* info : {&c.profile, &c.car, &c.environment, &c.carList, &c.starList, &c.environmentList})
+    s.addWritten(*info);
   return s;
 }
 

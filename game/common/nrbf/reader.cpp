@@ -411,6 +411,83 @@ class Reader {
       stack_.push_back({index, 0, slots, nullptr, o.elementType.binaryType, o.elementType.primitive});
   }
 
+  // Non-throwing reads for writtenClass: false when the data ends first.
+  bool peekU8(std::uint8_t& v) {
+    if (left() < 1) return false;
+    v = static_cast<std::uint8_t>(in_[pos_++]);
+    return true;
+  }
+  bool peekI32(std::int32_t& v) {
+    if (left() < 4) return false;
+    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(load(in_.data() + pos_, 4)));
+    pos_ += 4;
+    return true;
+  }
+  bool peekString(std::string_view& v) {
+    std::uint32_t length = 0;
+    std::uint8_t b = 0;
+    for (int shift = 0;; shift += 7) {
+      if (!peekU8(b) || (shift == 28 && b > 0x07)) return false;
+      length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (length > left()) return false;
+    v = in_.substr(pos_, length);
+    pos_ += length;
+    return true;
+  }
+  bool peekLibrary(const std::string& expected) {
+    std::int32_t id = 0;
+    if (!peekI32(id)) return false;
+    const std::uint32_t* index = libraryIds_.find(id);
+    return index && libraries_[*index] == expected;
+  }
+
+  // The rest of a typed class record (name, members, types, library), if it
+  // is exactly a class the schema holds as our writer writes it; otherwise
+  // nullptr with nothing consumed. The schema's names are known to be valid.
+  const ClassInfo* writtenClass(RecordType rt) {
+    if (rt != RecordType::SystemClassWithMembersAndTypes && rt != RecordType::ClassWithMembersAndTypes) return nullptr;
+    const std::size_t start = pos_;
+    const ClassInfo* k = matchWritten(rt == RecordType::ClassWithMembersAndTypes);
+    if (!k) pos_ = start;
+    return k;
+  }
+
+  const ClassInfo* matchWritten(bool withLibrary) {
+    std::string_view name;
+    if (!peekString(name)) return nullptr;
+    const ClassInfo* k = schema_.written(name);
+    std::int32_t n = 0;
+    if (!k || withLibrary == k->library.empty() || !peekI32(n) ||
+        n != static_cast<std::int32_t>(k->memberNames.size()))
+      return nullptr;
+    std::string_view member;
+    for (const auto& m : k->memberNames)
+      if (!peekString(member) || member != m) return nullptr;
+    std::uint8_t b = 0;
+    for (const auto& t : k->memberTypes)
+      if (!peekU8(b) || b != static_cast<std::uint8_t>(t.binaryType)) return nullptr;
+    std::string_view className;
+    for (const auto& t : k->memberTypes) {
+      switch (t.binaryType) {
+        case BinaryType::Primitive:
+        case BinaryType::PrimitiveArray:
+          if (!peekU8(b) || b != static_cast<std::uint8_t>(t.primitive)) return nullptr;
+          break;
+        case BinaryType::SystemClass:
+          if (!peekString(className) || className != t.className) return nullptr;
+          break;
+        case BinaryType::Class:
+          if (!peekString(className) || className != t.className || !peekLibrary(t.library)) return nullptr;
+          break;
+        default: break;
+      }
+    }
+    if (withLibrary && !peekLibrary(k->library)) return nullptr;
+    return k;
+  }
+
   void classRecord(RecordType rt, std::size_t at) {
     Object o;
     o.kind = Object::Kind::Class;
@@ -420,7 +497,10 @@ class Reader {
       std::int32_t meta = i32("a metadata id");
       const std::uint32_t* index = metadata_.find(meta);
       if (!index) fail(mat, "metadata id " + std::to_string(meta) + " names no earlier class record");
-      o.classInfo = graph_.classes[*index].get();
+      o.classInfo = metaClasses_[*index];
+    } else if (const ClassInfo* known = writtenClass(rt)) {
+      takeSlots(known->memberNames.size(), at);
+      o.classInfo = known;
     } else {
       auto info = std::make_unique<ClassInfo>();
       info->name = string("a class name");
@@ -461,7 +541,10 @@ class Reader {
     if (rt == RecordType::ClassWithId) takeSlots(slots, at);
     std::uint32_t index = newObject(std::move(o), at);
     // Later ClassWithId records refer to this record's metadata by its object id.
-    if (rt != RecordType::ClassWithId) metadata_.assign(id, static_cast<std::uint32_t>(graph_.classes.size() - 1));
+    if (rt != RecordType::ClassWithId) {
+      metaClasses_.push_back(graph_.objects[index].classInfo);
+      metadata_.assign(id, static_cast<std::uint32_t>(metaClasses_.size() - 1));
+    }
     graph_.objects[index].values.reserve(slots);
     open(index, slots, at);
   }
@@ -602,7 +685,8 @@ class Reader {
   std::size_t slotBudget_ = 0;
   Graph graph_;
   IdTable byId_;
-  IdTable metadata_;    // class record's object id -> graph_.classes
+  IdTable metadata_;    // class record's object id -> metaClasses_
+  std::vector<const ClassInfo*> metaClasses_;
   IdTable libraryIds_;  // library id -> libraries_
   std::vector<std::string> libraries_;
   std::vector<PendingRef> refs_;

@@ -106,6 +106,15 @@ TEST(ProfileCodec, MatchesMembersByName) {
   EXPECT_EQ(decodeProfile(nrbf::write(g)), expected);
 }
 
+TEST(ProfileCodec, ReadsAnotherVersionOfTheLibrary) {
+  // Class records that differ from ours only in the library's version.
+  const PlayerDataSerializeable p = everyFieldSet();
+  std::string bytes = encodeProfile(p);
+  const std::string ours = "Korvath, Version=1.0.0.0";
+  bytes.replace(nrbf::test::offsetOf(bytes, ours), ours.size(), "Korvath, Version=7.1.0.3");
+  EXPECT_EQ(decodeProfile(bytes), p);
+}
+
 TEST(ProfileCodec, ReadsRecordsWithoutMemberTypes) {
   using nrbf::RecordType;
   nrbf::test::Bytes b;
