@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -13,7 +14,7 @@ namespace frontend {
 
 namespace {
 
-constexpr int kMaxVehicles = 8;
+constexpr int kMaxVehicles = 4;
 constexpr int kMaxPointLights = 4;
 
 glm::vec3 v3(kv::Vec3 v) { return {v.x, v.y, v.z}; }
@@ -57,24 +58,13 @@ SceneRenderer::SceneRenderer(TextureCache& textures, MeshCache& meshes, SceneRen
     : textures_(textures),
       meshes_(meshes),
       options_(options),
-      surface_("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment),
       depth_("depth", shaders::kDepthVertex, shaders::kDepthFragment),
       sky_("sky", shaders::kSkyVertex, shaders::kSkyFragment),
       emptyVao_(gl::makeVertexArray()) {
   defaultMaterial_.color = {0.8f, 0.8f, 0.8f, 1};
-  const GLuint p = surface_.id();
-  auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
-  su_ = {u("uModel"), u("uNormalMatrix"), u("uViewProj"), u("uUVOffset"), u("uColor"), u("uTexture"),
-         u("uEmission"), u("uUnlit"), u("uCameraPos"), u("uSunDir"), u("uSunColor"), u("uAmbient"),
-         u("uShadows"), u("uShadowMap"), u("uShadowMatrix"), u("uShadowTexel"), u("uShadowCenter"),
-         u("uShadowRadius"), u("uPointCount"), u("uPointPos"), u("uPointColor"), u("uVehicleCount"),
-         u("uVehicleToLocal"), u("uVehicleBox"), u("uVehicleBottom"), u("uSelfVehicle"), u("uFog"),
-         u("uFogColor"), u("uFogDensity")};
-  surface_.use();
-  glUniform1i(su_.texture, 0);
-  glUniform1i(su_.shadowMap, 1);
   sky_.use();
   glUniform1i(sky_.uniform("uTexture"), 0);
+  surface(0);  // the plainest program, so a shader fault shows at start-up
 
   if (options_.shadows) {
     shadowMap_ = gl::makeTexture();
@@ -125,24 +115,40 @@ void SceneRenderer::gatherVehicles(const SceneSnapshot& scene, glm::vec3 cameraP
   std::sort(order.begin(), order.end(), [&](int a, int b) { return dist(a) < dist(b); });
   if (order.size() > kMaxVehicles) order.resize(kMaxVehicles);
 
-  std::vector<glm::vec3> lo(scene.vehicles.size(), glm::vec3(1e30f)), hi(scene.vehicles.size(), glm::vec3(-1e30f));
-  std::vector<glm::mat4> toLocal(scene.vehicles.size());
-  for (int i : order) toLocal[i] = glm::inverse(poseMatrix(scene.vehicles[i]->transform()));
+  // Each vehicle's box in its own frame, from the meshes drawn for it, and
+  // the height of its lowest point.
+  const std::size_t n = scene.vehicles.size();
+  std::vector<glm::vec3> lo(n, glm::vec3(1e30f)), hi(n, glm::vec3(-1e30f));
+  std::vector<float> bottom(n, 1e30f);
+  std::vector<glm::mat4> pose(n), toLocal(n);
+  for (int i : order) {
+    pose[i] = poseMatrix(scene.vehicles[i]->transform());
+    toLocal[i] = glm::inverse(pose[i]);
+  }
   for (const Item& it : items_) {
     if (it.vehicle < 0 || std::find(order.begin(), order.end(), it.vehicle) == order.end()) continue;
     const Bounds& b = it.mesh->bounds;
     for (int c = 0; c < 8; ++c) {
       glm::vec4 corner{c & 1 ? b.max.x : b.min.x, c & 2 ? b.max.y : b.min.y, c & 4 ? b.max.z : b.min.z, 1};
-      glm::vec3 p = glm::vec3(toLocal[it.vehicle] * it.model * corner);
+      const glm::vec4 world = it.model * corner;
+      const glm::vec3 p = glm::vec3(toLocal[it.vehicle] * world);
       lo[it.vehicle] = glm::min(lo[it.vehicle], p);
       hi[it.vehicle] = glm::max(hi[it.vehicle], p);
+      bottom[it.vehicle] = std::min(bottom[it.vehicle], world.y);
     }
   }
+  auto flat = [](glm::vec3 v, glm::vec2 fallback) {
+    glm::vec2 f{v.x, v.z};
+    return glm::length(f) > 1e-3f ? glm::normalize(f) : fallback;
+  };
   for (int i : order) {
     if (lo[i].x > hi[i].x) continue;  // nothing drawn belongs to it
-    glm::vec3 c = (lo[i] + hi[i]) * 0.5f, h = glm::max((hi[i] - lo[i]) * 0.5f, glm::vec3(0.05f));
+    const glm::vec3 centre = glm::vec3(pose[i] * glm::vec4((lo[i] + hi[i]) * 0.5f, 1));
+    const glm::vec3 half = glm::max((hi[i] - lo[i]) * 0.5f, glm::vec3(0.05f));
+    const glm::vec2 right = flat(glm::vec3(pose[i][0]), {1, 0});
+    const glm::vec2 forward = flat(glm::vec3(pose[i][2]), {-right.y, right.x});
     vehicleSlot_[i] = static_cast<int>(vehicles_.size());
-    vehicles_.push_back({toLocal[i], {c.x, c.z, h.x, h.z}, lo[i].y});
+    vehicles_.push_back({{centre, bottom[i]}, {right, forward}, {half.x, half.z}});
   }
   for (Item& it : items_) it.vehicle = it.vehicle >= 0 ? vehicleSlot_[it.vehicle] : -1;
 }
@@ -204,10 +210,13 @@ void SceneRenderer::renderShadowMap(const Sun& sun, glm::vec3 focus) {
   for (const Item& it : items_) {
     if (!it.castShadows || !box.sphereVisible(it.center, it.radius)) continue;
     ++stats_.shadowCasters;
-    if (it.mesh->dynamic) glDisable(GL_CULL_FACE);
-    else {
+    if (it.mesh->dynamic) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      // Back faces only: surfaces facing the sun (the ground, road tops) cost
+      // nothing and do not shadow themselves.
       glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
+      glCullFace(GL_FRONT);
       glFrontFace(it.mirrored ? GL_CCW : GL_CW);
     }
     glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(it.model));
@@ -215,6 +224,7 @@ void SceneRenderer::renderShadowMap(const Sun& sun, glm::vec3 focus) {
     glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -237,30 +247,72 @@ void SceneRenderer::drawSky(const kv::RenderSettings& settings, const kv::Camera
   glUniform3fv(sky_.uniform("uTint"), 1, glm::value_ptr(skyMat ? rgb(skyMat->color) : glm::vec3(1)));
   glUniform1i(sky_.uniform("uFog"), settings.fog ? 1 : 0);
   glUniform3fv(sky_.uniform("uFogColor"), 1, glm::value_ptr(rgb(settings.fogColor)));
-  glDisable(GL_DEPTH_TEST);
+  // Drawn after the opaque surfaces on the far plane: only uncovered pixels pay for it.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_.get());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
 }
 
-void SceneRenderer::setSurfaceFrame(const SceneSnapshot& scene, const kv::RenderSettings& settings,
-                                    const glm::mat4& viewProj, glm::vec3 cameraPos, const Sun& sun) {
-  surface_.use();
-  glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(su_.cameraPos, 1, glm::value_ptr(cameraPos));
-  glUniform3fv(su_.sunDir, 1, glm::value_ptr(sun.direction));
-  glUniform3fv(su_.sunColor, 1, glm::value_ptr(sun.color));
-  glUniform3fv(su_.ambient, 1, glm::value_ptr(rgb(settings.ambientLight)));
-  glUniform1i(su_.shadows, shadowsActive_ ? 1 : 0);
-  glUniformMatrix4fv(su_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
-  glUniform1f(su_.shadowTexel, 2 * options_.shadowRadius / static_cast<float>(options_.shadowMapSize));
-  glUniform3fv(su_.shadowCenter, 1, glm::value_ptr(shadowCenter_));
-  glUniform1f(su_.shadowRadius, options_.shadowRadius);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowMap_ ? shadowMap_.get() : 0);
-  glActiveTexture(GL_TEXTURE0);
+SceneRenderer::Surface& SceneRenderer::surface(unsigned features) {
+  auto& slot = surfaces_[features];
+  if (slot) return *slot;
+  std::string source = "#version 330 core\n";
+  const std::pair<Feature, const char*> names[] = {{Texture, "TEXTURE"}, {Unlit, "UNLIT"}, {Shadows, "SHADOWS"},
+                                                   {Contact, "CONTACT"}, {Points, "POINTS"},  {Fog, "FOG"}};
+  for (const auto& [flag, name] : names)
+    if (features & flag) source += std::string("#define ") + name + "\n";
+  source += shaders::kSurfaceFragmentBody;
+  auto s = std::make_unique<Surface>();
+  s->program = gl::Program("surface", shaders::kSurfaceVertex, source.c_str());
+  const GLuint p = s->program.id();
+  auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
+  s->model = u("uModel");
+  s->normalMatrix = u("uNormalMatrix");
+  s->viewProj = u("uViewProj");
+  s->uvOffset = u("uUVOffset");
+  s->color = u("uColor");
+  s->emission = u("uEmission");
+  s->cameraPos = u("uCameraPos");
+  s->sunDir = u("uSunDir");
+  s->sunColor = u("uSunColor");
+  s->ambient = u("uAmbient");
+  s->shadowMatrix = u("uShadowMatrix");
+  s->shadowTexel = u("uShadowTexel");
+  s->shadowCenter = u("uShadowCenter");
+  s->shadowRadius = u("uShadowRadius");
+  s->pointCount = u("uPointCount");
+  s->pointPos = u("uPointPos");
+  s->pointColor = u("uPointColor");
+  s->vehicleCount = u("uVehicleCount");
+  s->vehiclePos = u("uVehiclePos");
+  s->vehicleAxes = u("uVehicleAxes");
+  s->vehicleHalf = u("uVehicleHalf");
+  s->selfVehicle = u("uSelfVehicle");
+  s->fogColor = u("uFogColor");
+  s->fogDensity = u("uFogDensity");
+  s->program.use();
+  glUniform1i(u("uTexture"), 0);
+  glUniform1i(u("uShadowMap"), 1);
+  slot = std::move(s);
+  return *slot;
+}
+
+void SceneRenderer::prepareFrame(const SceneSnapshot& scene, const kv::RenderSettings& settings,
+                                 const glm::mat4& viewProj, glm::vec3 cameraPos, const Sun& sun) {
+  ++frameNumber_;
+  FrameUniforms& f = frame_;
+  f.viewProj = viewProj;
+  f.cameraPos = cameraPos;
+  f.sunDir = sun.direction;
+  f.sunColor = sun.color;
+  f.ambient = rgb(settings.ambientLight);
+  f.fogColor = rgb(settings.fogColor);
+  f.fogDensity = settings.fogDensity;
 
   // The nearest point and spot lights.
   std::vector<const kv::Light*> points;
@@ -269,36 +321,46 @@ void SceneRenderer::setSurfaceFrame(const SceneSnapshot& scene, const kv::Render
   auto d = [&](const kv::Light* l) { return glm::length(v3(l->transform().position()) - cameraPos); };
   std::sort(points.begin(), points.end(), [&](auto* a, auto* b) { return d(a) < d(b); });
   if (points.size() > kMaxPointLights) points.resize(kMaxPointLights);
-  glm::vec4 pos[kMaxPointLights];
-  glm::vec3 col[kMaxPointLights];
+  f.pointCount = static_cast<int>(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
-    pos[i] = glm::vec4(v3(points[i]->transform().position()), std::max(points[i]->range, 0.01f));
-    col[i] = rgb(points[i]->color) * points[i]->intensity;
+    f.pointPos[i] = glm::vec4(v3(points[i]->transform().position()), std::max(points[i]->range, 0.01f));
+    f.pointColor[i] = rgb(points[i]->color) * points[i]->intensity;
   }
-  glUniform1i(su_.pointCount, static_cast<GLint>(points.size()));
-  if (!points.empty()) {
-    glUniform4fv(su_.pointPos, static_cast<GLsizei>(points.size()), glm::value_ptr(pos[0]));
-    glUniform3fv(su_.pointColor, static_cast<GLsizei>(points.size()), glm::value_ptr(col[0]));
-  }
-
-  glm::mat4 toLocal[kMaxVehicles];
-  glm::vec4 box[kMaxVehicles];
-  float bottom[kMaxVehicles];
-  const auto vehicleCount = static_cast<GLsizei>(vehicles_.size());
+  f.vehicleCount = static_cast<int>(vehicles_.size());
   for (std::size_t i = 0; i < vehicles_.size(); ++i) {
-    toLocal[i] = vehicles_[i].toLocal;
-    box[i] = vehicles_[i].box;
-    bottom[i] = vehicles_[i].bottom;
+    f.vehiclePos[i] = vehicles_[i].position;
+    f.vehicleAxes[i] = vehicles_[i].axes;
+    f.vehicleHalf[i] = vehicles_[i].half;
   }
-  glUniform1i(su_.vehicleCount, vehicleCount);
-  if (vehicleCount > 0) {
-    glUniformMatrix4fv(su_.vehicleToLocal, vehicleCount, GL_FALSE, glm::value_ptr(toLocal[0]));
-    glUniform4fv(su_.vehicleBox, vehicleCount, glm::value_ptr(box[0]));
-    glUniform1fv(su_.vehicleBottom, vehicleCount, bottom);
-  }
-  glUniform1i(su_.fog, settings.fog ? 1 : 0);
-  glUniform3fv(su_.fogColor, 1, glm::value_ptr(rgb(settings.fogColor)));
-  glUniform1f(su_.fogDensity, settings.fogDensity);
+  f.features = (shadowsActive_ ? Shadows : 0u) | (f.vehicleCount > 0 ? Contact : 0u) | (f.pointCount > 0 ? Points : 0u) |
+               (settings.fog ? Fog : 0u);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_ ? shadowMap_.get() : 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::applyFrame(Surface& s) {
+  if (s.frame == frameNumber_) return;
+  s.frame = frameNumber_;
+  const FrameUniforms& f = frame_;
+  glUniformMatrix4fv(s.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  glUniform3fv(s.cameraPos, 1, glm::value_ptr(f.cameraPos));
+  glUniform3fv(s.sunDir, 1, glm::value_ptr(f.sunDir));
+  glUniform3fv(s.sunColor, 1, glm::value_ptr(f.sunColor));
+  glUniform3fv(s.ambient, 1, glm::value_ptr(f.ambient));
+  glUniformMatrix4fv(s.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+  glUniform1f(s.shadowTexel, 2 * options_.shadowRadius / static_cast<float>(options_.shadowMapSize));
+  glUniform3fv(s.shadowCenter, 1, glm::value_ptr(shadowCenter_));
+  glUniform1f(s.shadowRadius, options_.shadowRadius);
+  glUniform1i(s.pointCount, f.pointCount);
+  glUniform4fv(s.pointPos, kMaxPointLights, glm::value_ptr(f.pointPos[0]));
+  glUniform3fv(s.pointColor, kMaxPointLights, glm::value_ptr(f.pointColor[0]));
+  glUniform1i(s.vehicleCount, f.vehicleCount);
+  glUniform4fv(s.vehiclePos, kMaxVehicles, glm::value_ptr(f.vehiclePos[0]));
+  glUniform4fv(s.vehicleAxes, kMaxVehicles, glm::value_ptr(f.vehicleAxes[0]));
+  glUniform2fv(s.vehicleHalf, kMaxVehicles, glm::value_ptr(f.vehicleHalf[0]));
+  glUniform3fv(s.fogColor, 1, glm::value_ptr(f.fogColor));
+  glUniform1f(s.fogDensity, f.fogDensity);
 }
 
 void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transparent) {
@@ -307,8 +369,17 @@ void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transp
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
   }
+  const Surface* current = nullptr;
   for (const Item* it : items) {
     const kv::Material& m = it->material ? *it->material : defaultMaterial_;
+    const GLuint texture = textures_.get(m.mainTexture);
+    const unsigned features = frame_.features | (texture != textures_.white() ? Texture : 0u) | (m.unlit ? Unlit : 0u);
+    Surface& s = surface(features);
+    if (&s != current) {
+      s.program.use();
+      applyFrame(s);
+      current = &s;
+    }
     if (it->mesh->dynamic) {
       glDisable(GL_CULL_FACE);
       if (transparent) {
@@ -322,15 +393,14 @@ void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transp
       glFrontFace(it->mirrored ? GL_CCW : GL_CW);
     }
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(it->model)));
-    glUniformMatrix4fv(su_.model, 1, GL_FALSE, glm::value_ptr(it->model));
-    glUniformMatrix3fv(su_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniformMatrix4fv(s.model, 1, GL_FALSE, glm::value_ptr(it->model));
+    glUniformMatrix3fv(s.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
     const kv::Vec2 offset = m.GetTextureOffset("_MainTex");
-    glUniform2f(su_.uvOffset, offset.x, offset.y);
-    glUniform4f(su_.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform1f(su_.emission, m.emission);
-    glUniform1i(su_.unlit, m.unlit ? 1 : 0);
-    glUniform1i(su_.selfVehicle, it->vehicle);
-    glBindTexture(GL_TEXTURE_2D, textures_.get(m.mainTexture));
+    glUniform2f(s.uvOffset, offset.x, offset.y);
+    glUniform4f(s.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform1f(s.emission, m.emission);
+    glUniform1i(s.selfVehicle, it->vehicle);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(it->mesh->vao.get());
     glDrawElements(GL_TRIANGLES, it->mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     if (it->mesh->dynamic && transparent) glDisable(GL_POLYGON_OFFSET_FILL);
@@ -373,8 +443,6 @@ void SceneRenderer::render(const SceneSnapshot& scene, const kv::RenderSettings&
     glViewport(0, 0, width, height);
   }
 
-  drawSky(settings, *camera, glm::inverse(viewProj), sun);
-
   // Visible items: inside the view and nearer than their layer's cull distance.
   const Frustum frustum(viewProj);
   std::vector<const Item*> opaque, transparent;
@@ -391,8 +459,9 @@ void SceneRenderer::render(const SceneSnapshot& scene, const kv::RenderSettings&
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  setSurfaceFrame(scene, settings, viewProj, camPos, sun);
+  prepareFrame(scene, settings, viewProj, camPos, sun);
   drawItems(opaque, false);
+  drawSky(settings, *camera, glm::inverse(viewProj), sun);
   drawItems(transparent, true);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);

@@ -2,6 +2,8 @@
 // The 3D pass: the sky, then every visible renderer of the snapshot from the
 // main camera, lit by the sun (with a shadow map) and the ambient colour, with
 // contact shadows under vehicles, fog, and transparent surfaces last.
+#include <map>
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -23,7 +25,7 @@ struct SceneStats {
 
 struct SceneRendererOptions {
   bool shadows = true;
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   float shadowRadius = 45;  // metres around the camera's focus that get sun shadows
 };
 
@@ -55,9 +57,32 @@ class SceneRenderer {
     bool shadows = true;
   };
   struct VehicleShadow {
-    glm::mat4 toLocal;
-    glm::vec4 box;
-    float bottom;
+    glm::vec4 position;  // footprint centre, w = lowest point's height
+    glm::vec4 axes;      // xz of right, xz of forward
+    glm::vec2 half;      // half width and length
+  };
+
+  // One compiled feature set of the surface shader.
+  enum Feature : unsigned { Texture = 1, Unlit = 2, Shadows = 4, Contact = 8, Points = 16, Fog = 32 };
+  struct Surface {
+    gl::Program program;
+    GLint model, normalMatrix, viewProj, uvOffset, color, emission, cameraPos, sunDir, sunColor, ambient, shadowMatrix,
+        shadowTexel, shadowCenter, shadowRadius, pointCount, pointPos, pointColor, vehicleCount, vehiclePos,
+        vehicleAxes, vehicleHalf, selfVehicle, fogColor, fogDensity;
+    long frame = -1;  // the frame whose uniforms it holds
+  };
+  // What every surface program of a frame gets.
+  struct FrameUniforms {
+    glm::mat4 viewProj{1};
+    glm::vec3 cameraPos{0}, sunDir{0, -1, 0}, sunColor{1}, ambient{0.5f}, fogColor{0.7f};
+    float fogDensity = 0;
+    int pointCount = 0;
+    glm::vec4 pointPos[4]{};
+    glm::vec3 pointColor[4]{};
+    int vehicleCount = 0;
+    glm::vec4 vehiclePos[4]{}, vehicleAxes[4]{};
+    glm::vec2 vehicleHalf[4]{};
+    unsigned features = 0;  // Shadows, Contact, Points, Fog
   };
 
   void gather(const SceneSnapshot& scene, const kv::Camera& camera);
@@ -66,13 +91,16 @@ class SceneRenderer {
   void renderShadowMap(const Sun& sun, glm::vec3 focus);
   void drawSky(const kv::RenderSettings& settings, const kv::Camera& camera, const glm::mat4& invViewProj, const Sun& sun);
   void drawItems(const std::vector<const Item*>& items, bool transparent);
-  void setSurfaceFrame(const SceneSnapshot& scene, const kv::RenderSettings& settings, const glm::mat4& viewProj,
-                       glm::vec3 cameraPos, const Sun& sun);
+  void prepareFrame(const SceneSnapshot& scene, const kv::RenderSettings& settings, const glm::mat4& viewProj,
+                    glm::vec3 cameraPos, const Sun& sun);
+  Surface& surface(unsigned features);  // compiled on first use
+  void applyFrame(Surface& s);
 
   TextureCache& textures_;
   MeshCache& meshes_;
   SceneRendererOptions options_;
-  gl::Program surface_, depth_, sky_;
+  gl::Program depth_, sky_;
+  std::map<unsigned, std::unique_ptr<Surface>> surfaces_;
   gl::VertexArray emptyVao_;
   gl::Texture shadowMap_;
   gl::Framebuffer shadowFbo_;
@@ -83,14 +111,10 @@ class SceneRenderer {
   std::vector<Item> items_;
   std::vector<VehicleShadow> vehicles_;
   std::vector<int> vehicleSlot_;  // snapshot vehicle index -> slot or -1
+  FrameUniforms frame_;
+  long frameNumber_ = 0;
   SceneStats stats_;
   kv::Material defaultMaterial_;  // for renderers without one
-
-  struct SurfaceUniforms {
-    GLint model, normalMatrix, viewProj, uvOffset, color, texture, emission, unlit, cameraPos, sunDir, sunColor,
-        ambient, shadows, shadowMap, shadowMatrix, shadowTexel, shadowCenter, shadowRadius, pointCount, pointPos,
-        pointColor, vehicleCount, vehicleToLocal, vehicleBox, vehicleBottom, selfVehicle, fog, fogColor, fogDensity;
-  } su_{};
 };
 
 }  // namespace frontend

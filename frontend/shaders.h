@@ -4,7 +4,9 @@
 namespace frontend::shaders {
 
 // Lit surfaces: directional sun with a shadow map, up to four point lights,
-// ambient, contact shadows under vehicles, emission and fog.
+// ambient, contact shadows under vehicles, emission and fog. The fragment
+// stage is compiled per feature set (TEXTURE, UNLIT, SHADOWS, CONTACT,
+// POINTS, FOG defined or not) so no pixel pays for what a frame does not use.
 inline constexpr const char* kSurfaceVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -28,7 +30,8 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSurfaceFragment = R"(#version 330 core
+// Without the #version line: the feature defines go in between.
+inline constexpr const char* kSurfaceFragmentBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -38,14 +41,12 @@ out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform float uEmission;
-uniform int uUnlit;
 
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;      // direction the light travels
 uniform vec3 uSunColor;    // colour x intensity
 uniform vec3 uAmbient;
 
-uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
 uniform float uShadowTexel;   // world size of one shadow-map texel
@@ -56,79 +57,87 @@ uniform int uPointCount;
 uniform vec4 uPointPos[4];    // xyz, range
 uniform vec3 uPointColor[4];
 
+// Vehicles that darken what is right under them (world space, upright).
 uniform int uVehicleCount;
-uniform mat4 uVehicleToLocal[8];
-uniform vec4 uVehicleBox[8];  // centre x, centre z, half x, half z (vehicle space)
-uniform float uVehicleBottom[8];
+uniform vec4 uVehiclePos[4];   // footprint centre xyz, w = height of the lowest point
+uniform vec4 uVehicleAxes[4];  // xz of the right axis, xz of the forward axis
+uniform vec2 uVehicleHalf[4];  // half width, half length
 uniform int uSelfVehicle;
 
-uniform int uFog;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 
 float sunShadow(vec3 n) {
-  if (uShadows == 0) return 1.0;
+#ifdef SHADOWS
   vec3 p = vWorld + n * (uShadowTexel * 1.5);
   vec4 s = uShadowMatrix * vec4(p, 1.0);
   vec3 c = s.xyz / s.w;
   if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-  vec2 texel = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
-  float sum = 0.0;
-  sum += texture(uShadowMap, vec3(c.xy + vec2(-0.5, -0.5) * texel, c.z));
-  sum += texture(uShadowMap, vec3(c.xy + vec2(0.5, -0.5) * texel, c.z));
-  sum += texture(uShadowMap, vec3(c.xy + vec2(-0.5, 0.5) * texel, c.z));
-  sum += texture(uShadowMap, vec3(c.xy + vec2(0.5, 0.5) * texel, c.z));
-  float lit = sum * 0.25;
+  // Four taps, each blending 2x2 texels in the depth comparison: soft edges.
+  float t = 0.75 / float(textureSize(uShadowMap, 0).x);
+  float lit = 0.25 * (texture(uShadowMap, c + vec3(-t, -t, 0.0)) + texture(uShadowMap, c + vec3(t, -t, 0.0)) +
+                      texture(uShadowMap, c + vec3(-t, t, 0.0)) + texture(uShadowMap, c + vec3(t, t, 0.0)));
   // Fade out towards the edge of the shadowed area.
   float edge = smoothstep(0.8, 1.0, length(vWorld.xz - uShadowCenter.xz) / uShadowRadius);
   return mix(lit, 1.0, edge);
+#else
+  return 1.0;
+#endif
 }
 
 float contactShadow() {
   float dark = 0.0;
-  for (int i = 0; i < uVehicleCount; ++i) {
+#ifdef CONTACT
+  for (int i = 0; i < 4; ++i) {
+    if (i >= uVehicleCount) break;
     if (i == uSelfVehicle) continue;
-    vec3 p = (uVehicleToLocal[i] * vec4(vWorld, 1.0)).xyz;
-    vec4 box = uVehicleBox[i];
-    vec2 q = (p.xz - box.xy) / (box.zw * 1.15);
+    vec2 d = vWorld.xz - uVehiclePos[i].xz;
+    vec2 q = vec2(dot(d, uVehicleAxes[i].xy), dot(d, uVehicleAxes[i].zw)) / (uVehicleHalf[i] * 1.15);
     float footprint = 1.0 - smoothstep(0.55, 1.0, length(q));
-    float below = uVehicleBottom[i] - p.y;  // metres under the vehicle's lowest point
+    float below = uVehiclePos[i].w - vWorld.y;  // metres under the vehicle's lowest point
     float near = (1.0 - smoothstep(0.0, 1.5, below)) * smoothstep(-0.35, -0.05, below);
     dark = max(dark, footprint * near);
   }
+#endif
   return 1.0 - 0.6 * dark;
 }
 
 void main() {
-  vec4 base = uColor * texture(uTexture, vUV) * vColor;
-  vec3 rgb;
-  if (uUnlit != 0) {
-    rgb = base.rgb;
-  } else {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 l = -uSunDir;
-    float diffuse = max(dot(n, l), 0.0);
-    float shadow = diffuse > 0.0 ? sunShadow(n) : 1.0;
-    vec3 v = normalize(uCameraPos - vWorld);
-    vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.25 * step(0.0, dot(n, l));
-    // Ambient from above is a little brighter than from below.
-    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-    vec3 light = ambient * contactShadow() + uSunColor * diffuse * shadow;
-    for (int i = 0; i < uPointCount; ++i) {
-      vec3 d = uPointPos[i].xyz - vWorld;
-      float dist = length(d);
-      float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-      light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
-    }
-    rgb = base.rgb * light + uSunColor * spec * shadow;
+  vec4 base = uColor * vColor;
+#ifdef TEXTURE
+  base *= texture(uTexture, vUV);
+#endif
+#ifdef UNLIT
+  vec3 rgb = base.rgb;
+#else
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 l = -uSunDir;
+  float diffuse = max(dot(n, l), 0.0);
+  float shadow = diffuse > 0.0 ? sunShadow(n) : 1.0;
+  vec3 h = normalize(l + normalize(uCameraPos - vWorld));
+  float s = max(dot(n, h), 0.0) * step(0.0, diffuse);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  float spec = s16 * s16 * s16 * 0.25;  // a highlight of power 48
+  // Ambient from above is a little brighter than from below.
+  vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+  vec3 light = uSunColor * (diffuse * shadow) + ambient * contactShadow();
+#ifdef POINTS
+  for (int i = 0; i < 4; ++i) {
+    if (i >= uPointCount) break;
+    vec3 d = uPointPos[i].xyz - vWorld;
+    float dist = length(d);
+    float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+    light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
   }
+#endif
+  vec3 rgb = base.rgb * light + uSunColor * (spec * shadow);
+#endif
   rgb += uColor.rgb * uEmission;
-  if (uFog != 0) {
-    float d = length(vWorld - uCameraPos) * uFogDensity;
-    rgb = mix(uFogColor, rgb, exp(-d * d));
-  }
+#ifdef FOG
+  float fd = length(vWorld - uCameraPos) * uFogDensity;
+  rgb = mix(uFogColor, rgb, exp(-fd * fd));
+#endif
   fragColor = vec4(rgb, base.a);
 }
 )";
@@ -148,18 +157,20 @@ void main() {}
 // The sky behind everything: a gradient (or a panorama texture) by view
 // direction, a sun glow, and fog towards the horizon.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -171,20 +182,20 @@ uniform vec3 uTint;
 uniform int uFog;
 uniform vec3 uFogColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 d = normalize(vDir);
   vec3 c;
   if (uHasTexture != 0) {
     vec2 uv = vec2(atan(d.x, d.z) / 6.2831853 + 0.5, asin(clamp(d.y, -1.0, 1.0)) / 3.1415927 + 0.5);
     c = texture(uTexture, uv).rgb * uTint;
   } else if (d.y >= 0.0) {
-    c = mix(uHorizon, uZenith, pow(d.y, 0.55));
+    c = mix(uHorizon, uZenith, sqrt(d.y));
   } else {
-    c = mix(uHorizon, uGround, smoothstep(0.0, 0.25, -d.y));
+    c = mix(uHorizon, uGround, min(-d.y * 4.0, 1.0));
   }
   float sun = max(dot(d, -uSunDir), 0.0);
-  c += uSunColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.12);
+  float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  float s256 = s16 * s16; s256 *= s256; s256 *= s256;
+  c += uSunColor * (s256 * s256 * 1.5 + s16 * 0.12);
   if (uFog != 0) c = mix(c, uFogColor, 1.0 - smoothstep(0.0, 0.35, abs(d.y)));
   fragColor = vec4(c, 1.0);
 }

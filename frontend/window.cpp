@@ -36,6 +36,14 @@ void setGlAttributes(int samples) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
 
+// Mesa's CPU rasterizers: multisampling there costs several times the frame.
+bool softwareRenderer() {
+  const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = r ? r : "";
+  return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+         name.find("Software") != std::string::npos;
+}
+
 }  // namespace
 
 Window::SdlVideo::SdlVideo() {
@@ -53,13 +61,14 @@ Window::Window(kv::Engine& engine, WindowOptions options)
     : engine_(engine), options_(std::move(options)), showFrameCounter_(options_.showFrameCounter) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // Multisampling when the display offers it, else without.
+  // Multisampling when the display offers it on a graphics card, else without.
   for (int samples : {std::max(options_.msaa, 0), 0}) {
     setGlAttributes(samples);
     window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options_.width, options_.height, flags));
     if (window_) context_.reset(SDL_GL_CreateContext(window_.get()));
-    if (context_) break;
+    if (context_ && (samples == 0 || !softwareRenderer())) break;
+    context_.reset();
     window_.reset();
     if (samples == 0) break;
   }

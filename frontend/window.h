@@ -38,7 +38,7 @@ struct WindowOptions {
   std::string title = "Korvath";
   bool vsync = true;
   bool sound = true;
-  int msaa = 4;                        // samples; falls back to none when unavailable
+  int msaa = 4;  // samples on a graphics card; none on a software rasterizer or when unavailable
   bool shadows = true;
   std::vector<std::string> assetDirs;  // where texture and sound files are looked up
   // When set, a PNG is saved here at every scene change and when the result
