@@ -42,6 +42,8 @@ class Error : public std::runtime_error {
   std::string detail_;
 };
 
+// The graph may share class information with schema: keep the schema alive
+// while the graph is in use.
 Graph read(std::string_view bytes, const Schema& schema, const Limits& limits = {});
 
 }  // namespace nrbf
