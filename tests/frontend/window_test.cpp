@@ -96,6 +96,25 @@ class WindowTest : public ::testing::Test {
     SDL_PushEvent(&e);
   }
 
+  void pushKey(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+  // An unlit sheet filling the middle of the view, as a child of the camera.
+  kv::Material& sheet(const test::TestScene& scene) {
+    kv::GameObject& go = world.engine().createObject("Sheet", &scene.camera->gameObject());
+    go.transform().setLocalPosition({0, 0, 1});
+    go.transform().setLocalScale({2, 2, 1});
+    go.AddComponent<kv::MeshFilter>().primitive = kv::PrimitiveType::Quad;
+    auto mat = std::make_shared<kv::Material>();
+    mat->unlit = true;
+    go.AddComponent<kv::MeshRenderer>().setMaterial(mat);
+    return *mat;
+  }
+
   kv::test::TestWorld world;
   std::unique_ptr<Window> window;
 };
@@ -193,6 +212,156 @@ TEST_F(WindowTest, DynamicMeshIsUploadedAgainWhenItsRevisionChanges) {
   c = at(shot(), 640, 360);
   EXPECT_GT(c.r, 100);
   EXPECT_LT(c.r, 245);
+}
+
+TEST_F(WindowTest, KeysReachTheGameFocusLossReleasesThemAndF12SavesAScreenshot) {
+  KV_NEEDS_DISPLAY();
+  open();
+  test::buildTestScene(world.engine());
+  std::vector<bool> focus;
+  window->onFocusChanged([&](bool on) { focus.push_back(on); });
+  pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+  pushKey(SDL_KEYDOWN, SDLK_w);
+  frames(1);
+  window->present();
+  EXPECT_TRUE(world.engine().input().backKeyDown());
+  EXPECT_TRUE(world.engine().input().GetKey(kv::Key::W));
+
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&lost);
+  frames(1);
+  window->present();
+  EXPECT_TRUE(world.engine().input().GetKeyUp(kv::Key::W)) << "held keys come up when the window loses the focus";
+  EXPECT_FALSE(world.engine().input().GetKey(kv::Key::Escape));
+  ASSERT_FALSE(focus.empty());
+  EXPECT_FALSE(focus.back());
+
+  pushKey(SDL_KEYDOWN, SDLK_F12);
+  frames(1);
+  window->present();
+  ASSERT_EQ(window->screenshotsSaved().size(), 1u);
+  const std::filesystem::path saved = window->screenshotsSaved()[0];
+  EXPECT_EQ(saved.parent_path(), std::filesystem::path(world.dataDir().path()));
+  EXPECT_EQ(saved.filename().string().rfind("screenshot-", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
+TEST_F(WindowTest, MaterialTexturesFromPixelsOrFilesWithTheirOffset) {
+  KV_NEEDS_DISPLAY();
+  kv::test::TempDir assets;
+  WindowOptions o;
+  o.assetDirs = {assets.path()};
+  open(o);
+  const test::TestScene scene = test::buildTestScene(world.engine());
+  kv::Material& m = sheet(scene);
+  // Two texels: red on the left, blue on the right.
+  auto pixels = std::make_shared<kv::Texture>();
+  pixels->width = 2;
+  pixels->height = 1;
+  pixels->rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+  m.mainTexture = pixels;
+  frames(1);
+  RgbaImage img = shot();
+  // The sheet spans the view; its texel centres fall at about x 330 and 950.
+  EXPECT_GT(at(img, 330, 360).r, 200);
+  EXPECT_GT(at(img, 950, 360).b, 200);
+
+  m.SetTextureOffset("_MainTex", {0.5f, 0});  // shifted by one texel: the colours swap
+  frames(1);
+  img = shot();
+  EXPECT_GT(at(img, 330, 360).b, 200);
+  EXPECT_GT(at(img, 950, 360).r, 200);
+
+  // The same picture from a file: top row green, bottom row white.
+  const unsigned char png[] = {0, 255, 0, 255, 255, 255, 255, 255};
+  RgbaImage file{1, 2, {png, png + 8}};
+  std::string error;
+  ASSERT_TRUE(writePng(assets.file("stripes.png"), file, error)) << error;
+  auto loaded = std::make_shared<kv::Texture>();
+  loaded->path = "stripes.png";
+  m.mainTexture = loaded;
+  m.SetTextureOffset("_MainTex", {0, 0});
+  frames(1);
+  img = shot();
+  const Rgb top = at(img, 640, 672), bottom = at(img, 640, 48);
+  EXPECT_GT(top.g, 200);
+  EXPECT_LT(top.r, 60) << "the file's first row is the top of the picture";
+  EXPECT_GT(bottom.r, 200);
+}
+
+TEST_F(WindowTest, SkyFollowsTheSkyMaterialAndFogTintsTheDistance) {
+  KV_NEEDS_DISPLAY();
+  open();
+  test::buildTestScene(world.engine());
+  world->renderSettings().skybox->color = {0.9f, 0.2f, 0.1f, 1};
+  frames(1);
+  const Rgb sky = at(shot(), 640, 710);
+  EXPECT_GT(sky.r, sky.b + 80);
+
+  world->renderSettings().fog = true;
+  world->renderSettings().fogColor = {0.9f, 0.9f, 0.9f, 1};
+  world->renderSettings().fogDensity = 0.08f;
+  frames(1);
+  const RgbaImage foggy = shot();
+  const Rgb near = at(foggy, 640, 40), far = at(foggy, 640, 480);
+  EXPECT_GT(far.b, 180) << "the far ground fades into the fog colour";
+  EXPECT_GT(near.g, near.b + 40) << "the near ground stays green";
+}
+
+TEST_F(WindowTest, FillsTogglesAndSlidersShowTheirState) {
+  KV_NEEDS_DISPLAY();
+  open();
+  kv::Engine& e = world.engine();
+  kv::GameObject& canvas = e.createObject("Canvas");
+  canvas.AddComponent<kv::Canvas>();
+  auto widget = [&](const char* name, kv::Vec2 pos) -> kv::GameObject& {
+    kv::GameObject& go = e.createObject(name, &canvas);
+    auto& rt = go.AddComponent<kv::RectTransform>();
+    rt.anchoredPosition = pos;
+    rt.sizeDelta = {200, 60};
+    return go;
+  };
+  auto& bar = widget("Bar", {-300, 200}).AddComponent<kv::Image>();
+  bar.color = {1, 0, 0, 1};
+  bar.type = kv::ImageType::Filled;
+  bar.setFillAmount(0.25f);
+  kv::GameObject& on = widget("SoundOn", {-300, 0});
+  on.AddComponent<kv::Toggle>().setIsOnWithoutNotify(true);
+  kv::GameObject& off = widget("SoundOff", {0, 0});
+  off.AddComponent<kv::Toggle>();
+  kv::GameObject& checked = widget("Checked", {300, 0});
+  auto& checkedToggle = checked.AddComponent<kv::Toggle>();
+  kv::GameObject& mark = e.createObject("Checkmark", &checked);
+  auto& mrt = mark.AddComponent<kv::RectTransform>();
+  mrt.sizeDelta = {40, 40};
+  mark.AddComponent<kv::Image>().color = {0, 0, 1, 1};
+  auto& slider = widget("Progress", {0, -200}).AddComponent<kv::Slider>();
+  slider.value = 0.5f;
+  slider.gameObject().AddComponent<kv::Image>().color = {0, 1, 0, 1};
+
+  frames(1);
+  RgbaImage img = shot();
+  auto rectOf = [&](kv::GameObject& go) { return nodeOf(window->layouts(), &go)->rect; };
+  auto redIn = [](Rgb c) { return c.r > 200 && c.g < 50 && c.b < 50; };
+  auto greenIn = [](Rgb c) { return c.g > 150 && c.r < 100 && c.b < 120; };
+  auto blueIn = [](Rgb c) { return c.b > 200 && c.r < 50 && c.g < 50; };
+  const Rect barRect = rectOf(bar.gameObject());
+  EXPECT_GT(countIn(img, {barRect.x, barRect.y, barRect.w * 0.25f, barRect.h}, redIn), 2500);
+  EXPECT_EQ(countIn(img, {barRect.x + barRect.w * 0.3f, barRect.y, barRect.w * 0.7f, barRect.h}, redIn), 0);
+  EXPECT_GT(countIn(img, rectOf(on), greenIn), 300) << "an on switch is green";
+  EXPECT_EQ(countIn(img, rectOf(off), greenIn), 0);
+  EXPECT_EQ(countIn(img, rectOf(checked), greenIn), 0) << "a toggle with a Checkmark child draws no switch";
+  EXPECT_EQ(countIn(img, rectOf(checked), blueIn), 0) << "its checkmark hides while off";
+  const Rect sliderRect = rectOf(slider.gameObject());
+  EXPECT_GT(countIn(img, {sliderRect.x, sliderRect.y, sliderRect.w * 0.45f, sliderRect.h}, greenIn), 3000);
+  EXPECT_EQ(countIn(img, {sliderRect.x + sliderRect.w * 0.55f, sliderRect.y, sliderRect.w * 0.45f, sliderRect.h}, greenIn), 0);
+
+  checkedToggle.setIsOnWithoutNotify(true);
+  frames(1);
+  img = shot();
+  EXPECT_GT(countIn(img, rectOf(checked), blueIn), 1000);
 }
 
 TEST_F(WindowTest, LayerCullDistanceHidesFarRenderersOfThatLayer) {
