@@ -1,7 +1,6 @@
 #include "game/state/player_data_controller.h"
 
 #include "engine/services/data_dir.h"
-#include "engine/services/files.h"
 #include "engine/services/services.h"
 #include "game/state/profile_file.h"
 
@@ -28,15 +27,11 @@ const PlayerData* PlayerDataController::defaults() const {
 }
 
 void PlayerDataController::Load() {
-  const std::string file = path();
-  if (!kv::fileExists(file)) {
-    LoadSaveDeafultData();
-    return;
-  }
+  // A missing file is a first run. An unreadable one has been kept aside
+  // (and logged) by the file store; the game then starts as on a first run.
   ProfileFile store(engine().log());
-  ProfileLoad loaded = store.load(file);
+  ProfileLoad loaded = store.load(path());
   if (loaded.status != ProfileLoad::Status::Loaded) {
-    // Unreadable: the file was kept aside and logged; start as on a first run.
     LoadSaveDeafultData();
     return;
   }
