@@ -62,3 +62,4 @@ std::string argAsString(const OpArg& a) { return toString(a); }
 }  // namespace detail
 
 }  // namespace kv
+
