@@ -2,7 +2,9 @@
 // the drive-out showroom one vehicle stands on the stage and the others wait
 // hidden; in the orbit showroom all five stand in a row and the camera circles
 // the selected one.
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "content/menus/menu_dressing.h"
 #include "content/menus/ui_scene_build.h"
@@ -35,29 +37,30 @@ kv::GameObject& shape(kv::Engine& e, kv::GameObject* parent, const std::string& 
   return go;
 }
 
-// A showroom model of vehicle n, facing +x (the way out of the room).
-kv::GameObject& showroomCar(kv::Engine& e, kv::GameObject& room, int n) {
-  static const kv::Color paint[] = {{0.85f, 0.18f, 0.15f, 1}, {0.15f, 0.45f, 0.90f, 1}, {0.95f, 0.72f, 0.12f, 1},
-                                    {0.20f, 0.70f, 0.35f, 1}, {0.55f, 0.30f, 0.85f, 1}};
+// A showroom model of vehicle n in the shape and paint the level scene's
+// template gives it, without its physics; facing +x, the way out of the room.
+kv::GameObject& showroomCar(kv::Engine& e, kv::GameObject& room, int n, const level::VehicleLook& look) {
   auto& car = e.createObject("Car" + std::to_string(n), &room);
   car.transform().setRotation(kv::Quat::euler(0, 90, 0));
-  auto body = material("CarPaint" + std::to_string(n), paint[n - 1]);
-  auto glass = material("Glass", kv::Color{0.12f, 0.16f, 0.22f, 1});
-  auto tyre = material("Tyre", kv::Color{0.08f, 0.08f, 0.09f, 1});
-  const float longer = 0.15f * static_cast<float>(n - 1);  // later vehicles are a little bigger
-  shape(e, &car, "Body", kv::PrimitiveType::Cube, {0, 0.55f, 0}, {1.9f, 0.6f, 4.1f + longer}, body);
-  shape(e, &car, "Cabin", kv::PrimitiveType::Cube, {0, 1.05f, -0.35f}, {1.6f, 0.5f, 2.0f}, glass);
-  const kv::Quat axle = kv::Quat::euler(0, 0, 90);
-  const float z = 1.35f + longer / 2;
-  for (auto [name, x, zz] : {std::tuple{"WheelFL", -0.95f, z}, {"WheelFR", 0.95f, z}, {"WheelRL", -0.95f, -z},
-                             {"WheelRR", 0.95f, -z}})
-    shape(e, &car, name, kv::PrimitiveType::Cylinder, {x, 0.36f, zz}, {0.72f, 0.14f, 0.72f}, tyre, axle);
+  const float w = look.size.x, h = look.size.y, len = look.size.z, r = look.wheelRadius, tyreWidth = 0.3f;
+  const float bodyBottom = std::max(0.25f, r * 0.85f), bodyTop = bodyBottom + 0.55f * (h - bodyBottom);
+  shape(e, &car, "Body", kv::PrimitiveType::Cube, {0, (bodyBottom + bodyTop) / 2, 0}, {w, bodyTop - bodyBottom, len},
+        material(look.name + " paint", look.color));
+  shape(e, &car, "Cabin", kv::PrimitiveType::Cube, {0, (bodyTop + h) / 2, -0.1f * len}, {w * 0.86f, h - bodyTop, len * 0.5f},
+        material(look.name + " glass", kv::Color{0.12f, 0.16f, 0.22f, 1}));
+  auto tyre = material(look.name + " tyre", kv::Color{0.08f, 0.08f, 0.08f, 1});
+  const kv::Quat axle = kv::Quat::angleAxis(90, kv::Vec3::forward());
+  const float wx = w / 2 - tyreWidth / 2 - 0.02f, wz = len / 2 - r - 0.45f;
+  for (auto [name, x, z] : {std::tuple{"WheelFL", -wx, wz}, {"WheelFR", wx, wz}, {"WheelRL", -wx, -wz},
+                            {"WheelRR", wx, -wz}})
+    shape(e, &car, name, kv::PrimitiveType::Cylinder, {x, r, z}, {2 * r, tyreWidth / 2, 2 * r}, tyre, axle);
   return car;
 }
 
 }  // namespace
 
-GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle) {
+GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle,
+                           const std::vector<level::VehicleLook>& looks) {
   GarageRoom g;
   const kv::Vec3 spot = displaySpot();
   auto& room = e.createObject("Garage");
@@ -89,8 +92,8 @@ GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle
           material("Stage", kv::Color{0.30f, 0.32f, 0.38f, 1}));
     g.exitPoint = &e.createObject("ExitPoint", &room);
     g.exitPoint->transform().setPosition(spot + kv::Vec3{14, 0, 0});
-    for (int n = 1; n <= 5; ++n) {
-      auto& car = showroomCar(e, room, n);
+    for (int n = 1; n <= static_cast<int>(looks.size()); ++n) {
+      auto& car = showroomCar(e, room, n, looks[static_cast<std::size_t>(n - 1)]);
       car.transform().setPosition(spot);
       car.AddComponent<kv::Animator>().setEnabled(false);
       auto& entrance = car.AddComponent<ShowroomCarEntrance>();
@@ -106,9 +109,9 @@ GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle
   }
 
   // Orbit: all five in a row on the floor, the camera circling one of them.
-  for (int n = 1; n <= 5; ++n) {
-    auto& car = showroomCar(e, room, n);
-    const kv::Vec3 at = spot + kv::Vec3{(n - 3) * 5.0f, 0, 0};
+  for (int n = 1; n <= static_cast<int>(looks.size()); ++n) {
+    auto& car = showroomCar(e, room, n, looks[static_cast<std::size_t>(n - 1)]);
+    const kv::Vec3 at = spot + kv::Vec3{(n - 3) * 6.0f, 0, 0};
     car.transform().setPosition(at);
     car.transform().setRotation(kv::Quat::euler(0, 150, 0));
     shape(e, &room, "Plinth" + std::to_string(n), kv::PrimitiveType::Cylinder, {at.x, floorY - 0.05f, at.z},
@@ -118,7 +121,7 @@ GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle
   cam.transform().setPosition(spot + kv::Vec3{0, 2.5f, -7});
   cam.transform().lookAt(spot);
   auto& orbit = cam.AddComponent<OrbitCamera>();
-  const int selected = selectedVehicle >= 1 && selectedVehicle <= 5 ? selectedVehicle : 1;
+  const int selected = selectedVehicle >= 1 && selectedVehicle <= static_cast<int>(g.cars.size()) ? selectedVehicle : 1;
   orbit.target = g.cars[static_cast<std::size_t>(selected - 1)];
   orbit.distance = 7;
   orbit.distanceMin = 5;

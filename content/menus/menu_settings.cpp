@@ -101,7 +101,6 @@ void parseMenus(std::string_view text, const std::string& file, MenuSettings& ou
   else
     f.fail("'showroom' is \"" + showroom + "\", expected \"drive-out\" or \"orbit\"");
   out.environmentNames = f.texts("environments", 3);
-  out.vehicleNames = f.texts("vehicles", 5);
   f.done();
 }
 
@@ -110,6 +109,15 @@ MenuSettings loadMenuSettings(const std::string& dir) {
   const std::string links = dir + "/links.json", menus = dir + "/menus.json";
   s.links = parseLinks(readFile(links), links);
   parseMenus(readFile(menus), menus, s);
+  const std::string vehicles = dir + "/levels/vehicles.json";
+  try {
+    s.vehicles = level::parseVehicleLooks(readFile(vehicles), vehicles);
+  } catch (const level::CourseDataError& e) {
+    throw MenuSettingsError(e.what());
+  }
+  if (s.vehicles.size() != kShowroomVehicles)
+    throw MenuSettingsError(vehicles + ": the showroom shows " + std::to_string(kShowroomVehicles) +
+                            " vehicles, the file has " + std::to_string(s.vehicles.size()));
   return s;
 }
 

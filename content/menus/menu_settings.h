@@ -6,12 +6,16 @@
 //               to it without a space)
 //   menus.json  showroom ("drive-out": one vehicle at a time driving in and
 //               out; "orbit": all vehicles standing, an orbiting camera),
-//               environments (three display names) and vehicles (five)
+//               and environments (three display names)
+// The showroom's five vehicles look as the level scene's vehicle templates
+// do (levels/vehicles.json: names, paint, sizes).
 // Every field must be present with the right type; unknown fields are errors.
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "content/level/course_data.h"
 
 namespace content {
 
@@ -34,10 +38,13 @@ struct MenuSettings {
   MenuLinks links;
   ShowroomKind showroom = ShowroomKind::DriveOut;
   std::vector<std::string> environmentNames;  // 3
-  std::vector<std::string> vehicleNames;      // 5
+  std::vector<level::VehicleLook> vehicles;   // 5, in showroom order
 };
 
-// Reads links.json and menus.json from dir (normally KORVATH_CONTENT_DIR).
+constexpr std::size_t kShowroomVehicles = 5;
+
+// Reads links.json, menus.json and levels/vehicles.json from dir (normally
+// KORVATH_CONTENT_DIR).
 MenuSettings loadMenuSettings(const std::string& dir);
 MenuSettings loadMenuSettings();
 

@@ -28,7 +28,7 @@ CommonControls commonControls(MenuBuild& b, kv::GameObject& s, kv::Component& sh
   auto& name = ui::label(e, s, "VehicleName", ui::at(0.5f, 1, 0, -130, 600, 60), "", look::title);
   name.bold = true;
   auto& namer = s.AddComponent<ShowroomNameLabel>();
-  namer.names = b.settings.vehicleNames;
+  for (const auto& look : b.settings.vehicles) namer.names.push_back(look.name);
   namer.label = &name;
 
   ui::button(e, s, "Previous", ui::centered(-290, 10, 96, 96), "<", kv::Color{0, 0, 0, 0.5f}, &showroom,
@@ -81,7 +81,7 @@ void figureBar(MenuBuild& b, kv::GameObject& panel, const char* name, const char
 
 void driveOutShowroom(MenuBuild& b, kv::GameObject& s) {
   auto& e = b.e;
-  GarageRoom room = buildGarageRoom(e, ShowroomKind::DriveOut, 1);
+  GarageRoom room = buildGarageRoom(e, ShowroomKind::DriveOut, 1, b.settings.vehicles);
   auto& vm = s.AddComponent<VehicleMenuManager>();
   b.showroom = &vm;
   b.showroomComponent = &vm;
@@ -113,7 +113,8 @@ void driveOutShowroom(MenuBuild& b, kv::GameObject& s) {
 
 void orbitShowroom(MenuBuild& b, kv::GameObject& s) {
   auto profile = currentProfile();
-  GarageRoom room = buildGarageRoom(b.e, ShowroomKind::Orbit, profile ? profile->CurrentSelectedVehicle : 1);
+  GarageRoom room =
+      buildGarageRoom(b.e, ShowroomKind::Orbit, profile ? profile->CurrentSelectedVehicle : 1, b.settings.vehicles);
   auto& vm = s.AddComponent<VehicleMenuManagerOffRoad>();
   b.offRoadShowroom = &vm;
   b.showroomComponent = &vm;

@@ -52,7 +52,8 @@ void buildMainMenu(MenuBuild& b);
 void buildModeScreen(MenuBuild& b);
 void buildLevelScreen(MenuBuild& b);
 void buildShowroomScreen(MenuBuild& b);
-GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle);
+GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle,
+                           const std::vector<level::VehicleLook>& looks);
 void buildPopups(MenuBuild& b);
 
 }  // namespace content::menus

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/services/files.h"
+
 #include "engine/services/platform.h"
 #include "engine/services/services.h"
 #include "game/garage/orbit_camera.h"
@@ -167,13 +172,13 @@ TEST(UIScene, OrbitShowroomCirclesTheVehicleItBrowsesTo) {
   ASSERT_NE(camera, nullptr);
   EXPECT_TRUE(camera->enabled());
   EXPECT_EQ(camera->target->name, "Car1");
-  EXPECT_EQ(m.ui.text("MenuCanvas/VehicleMenu/VehicleName"), m.settings.vehicleNames[0]);
+  EXPECT_EQ(m.ui.text("MenuCanvas/VehicleMenu/VehicleName"), m.settings.vehicles[0].name);
   m.press("MenuCanvas/VehicleMenu/Next");
   m.w.seconds(1);
   EXPECT_EQ(camera->target->name, "Car2");
   EXPECT_TRUE(m.ui.isActive("MenuCanvas/VehicleMenu/Buy"));
   EXPECT_TRUE(m.ui.isActive("MenuCanvas/VehicleMenu/Padlock"));
-  EXPECT_EQ(m.ui.text("MenuCanvas/VehicleMenu/VehicleName"), m.settings.vehicleNames[1]);
+  EXPECT_EQ(m.ui.text("MenuCanvas/VehicleMenu/VehicleName"), m.settings.vehicles[1].name);
   const kv::Vec3 offset = camera->transform().position() - camera->target->transform().position();
   EXPECT_NEAR(offset.length(), camera->distance, 1e-3f);
   m.ui.backKey();
@@ -188,17 +193,14 @@ TEST(MenuSettings, MalformedFilesNameTheFileAndTheFault) {
   };
   const std::string okLinks = R"({"storePage": "https://a.example/x", "developerPage": "https://a.example/d",
       "socialPage": "https://a.example/s", "shareSubject": "S", "shareText": "T"})";
-  const std::string okMenus = R"({"showroom": "orbit", "environments": ["a", "b", "c"],
-      "vehicles": ["1", "2", "3", "4", "5"]})";
+  const std::string okMenus = R"({"showroom": "orbit", "environments": ["a", "b", "c"]})";
   const Case cases[] = {
       {R"({"storePage": "https://a.example/x"})", nullptr, "missing field 'developerPage'"},
       {R"({"storePage": "ftp://a.example/x", "developerPage": "", "socialPage": "", "shareSubject": "", "shareText": ""})",
        nullptr, "'storePage' must be an http or https link"},
-      {nullptr, R"({"showroom": "carousel", "environments": [], "vehicles": []})", "expected \"drive-out\" or \"orbit\""},
-      {nullptr, R"({"showroom": "orbit", "environments": ["a"], "vehicles": ["1","2","3","4","5"]})",
-       "'environments' must be a list of 3 texts"},
-      {nullptr, R"({"showroom": "orbit", "environments": ["a","b","c"], "vehicles": ["1","2","3","4","5"], "extra": 1})",
-       "unknown field 'extra'"},
+      {nullptr, R"({"showroom": "carousel", "environments": []})", "expected \"drive-out\" or \"orbit\""},
+      {nullptr, R"({"showroom": "orbit", "environments": ["a"]})", "'environments' must be a list of 3 texts"},
+      {nullptr, R"({"showroom": "orbit", "environments": ["a","b","c"], "extra": 1})", "unknown field 'extra'"},
       {"not json", nullptr, "not valid JSON"},
   };
   for (const Case& c : cases) {
@@ -218,4 +220,25 @@ TEST(MenuSettings, MalformedFilesNameTheFileAndTheFault) {
   content::MenuSettings s;
   content::parseMenus(okMenus, "menus.json", s);
   EXPECT_EQ(s.showroom, content::ShowroomKind::Orbit);
+}
+
+TEST(MenuSettings, TheShowroomNeedsFiveVehicles) {
+  kv::test::TempDir dir;
+  std::filesystem::create_directories(dir.path() + "/levels");
+  std::filesystem::copy_file(std::string(KORVATH_CONTENT_DIR) + "/links.json", dir.file("links.json"));
+  std::filesystem::copy_file(std::string(KORVATH_CONTENT_DIR) + "/menus.json", dir.file("menus.json"));
+  // The real catalogue without its last vehicle.
+  std::string text;
+  ASSERT_TRUE(kv::readWholeFile(std::string(KORVATH_CONTENT_DIR) + "/levels/vehicles.json", text));
+  auto json = nlohmann::json::parse(text);
+  json["vehicles"].erase(json["vehicles"].size() - 1);
+  ASSERT_TRUE(kv::writeFileAtomically(dir.file("levels/vehicles.json"), json.dump()));
+  try {
+    content::loadMenuSettings(dir.path());
+    ADD_FAILURE() << "accepted";
+  } catch (const content::MenuSettingsError& e) {
+    EXPECT_NE(std::string(e.what()).find("levels/vehicles.json: the showroom shows 5 vehicles, the file has 4"),
+              std::string::npos)
+        << e.what();
+  }
 }
