@@ -244,7 +244,8 @@ LapRace readLapRace(const json& j, const std::string& where) {
   }
   const json& path = e.array("opponentPath");
   for (std::size_t i = 0; i < path.size(); ++i) {
-    Entry p(json{{"pos", path[i]}}, sub(e, "opponent waypoint", i));
+    const json wrapped{{"pos", path[i]}};
+    Entry p(wrapped, sub(e, "opponent waypoint", i));
     l.opponentPath.push_back(p.vec3("pos"));
   }
   e.done();
@@ -274,10 +275,9 @@ Course readCourse(const json& j, const std::string& where) {
   if (const json* list = e.optionalArray("checkpoints"))
     for (std::size_t i = 0; i < list->size(); ++i)
       c.checkpoints.push_back(readCheckpoint((*list)[i], sub(e, "checkpoint", i)));
-  const std::string finish = e.oneOf("finish", {"checkpoint", "volume", "ramp", "laps", "none"}, "checkpoint");
+  const std::string finish = e.oneOf("finish", {"checkpoint", "volume", "laps", "none"}, "checkpoint");
   c.finish = finish == "checkpoint" ? FinishKind::Checkpoint
              : finish == "volume"   ? FinishKind::Volume
-             : finish == "ramp"     ? FinishKind::Ramp
              : finish == "laps"     ? FinishKind::Laps
                                     : FinishKind::None;
   if (const json* list = e.optionalArray("finishVolumes"))
@@ -285,7 +285,8 @@ Course readCourse(const json& j, const std::string& where) {
       c.finishVolumes.push_back(readVolume((*list)[i], sub(e, "finish volume", i)));
   if (const json* list = e.optionalArray("healthKits"))
     for (std::size_t i = 0; i < list->size(); ++i) {
-      Entry k(json{{"pos", (*list)[i]}}, sub(e, "health kit", i));
+      const json wrapped{{"pos", (*list)[i]}};
+      Entry k(wrapped, sub(e, "health kit", i));
       c.healthKits.push_back(k.vec3("pos"));
     }
   if (const json* list = e.optionalArray("switchers"))
@@ -340,23 +341,22 @@ void checkCourse(const Course& c, int vehicleCount, const std::string& file) {
   for (const Ramp& r : c.ramps)
     for (const ParkedVehicle& p : r.takeOver) checkVehicle(p.vehicle, "a take-over ramp");
   for (const Switcher& s : c.switchers) checkVehicle(s.vehicle.vehicle, "a switcher");
+  bool finishRamp = false;
+  for (const Ramp& r : c.ramps) finishRamp = finishRamp || r.finishPoint;
   switch (c.finish) {
     case FinishKind::Checkpoint:
       if (c.checkpoints.empty()) fail("\"finish\": \"checkpoint\" needs at least one checkpoint");
       break;
     case FinishKind::Volume:
       if (c.finishVolumes.empty()) fail("\"finish\": \"volume\" needs a finish volume");
+      // Reaching the flags ends the attempt as it stands: only a finish ramp on the way makes it a win.
+      if (!finishRamp) fail("\"finish\": \"volume\" needs a ramp with \"finishPoint\": true, or it can never be won");
       break;
-    case FinishKind::Ramp: {
-      bool any = false;
-      for (const Ramp& r : c.ramps) any = any || r.finishPoint;
-      if (!any) fail("\"finish\": \"ramp\" needs a ramp with \"finishPoint\": true");
-      if (c.finishVolumes.empty()) fail("\"finish\": \"ramp\" needs a finish volume to end the attempt");
-      break;
-    }
     case FinishKind::Laps:
       if (!c.lapRace) fail("\"finish\": \"laps\" needs a 'lapRace'");
       for (const Opponent& o : c.lapRace->opponents) checkVehicle(o.vehicle, "an opponent");
+      // Counting the last lap ends the attempt as it stands: a finish ramp on the lap makes it a win.
+      if (!finishRamp) fail("\"finish\": \"laps\" needs a ramp with \"finishPoint\": true on the lap, or it can never be won");
       break;
     case FinishKind::None:
       if (c.mission != Mission::Survival) fail("a course without a finish must be a survival mission");
@@ -366,6 +366,8 @@ void checkCourse(const Course& c, int vehicleCount, const std::string& file) {
   if (c.mission != Mission::Open && c.time <= 0) fail("a timed or survival mission needs a positive 'time'");
   if (c.route.size() < 2) fail("the 'route' needs at least 2 points");
   if (c.start.pos.y < c.fallBelow) fail("the start lies below 'fallBelow'");
+  // The spawner reads a start marker exactly at the origin as no marker at all.
+  if (c.start.pos == kv::Vec3{}) fail("the start must not be exactly at the origin");
 }
 
 Course parseFreeCourse(std::string_view text, const std::string& file) {

@@ -104,7 +104,10 @@ struct RoutePoint {
 };
 
 enum class Mission { Open, Timed, Survival };
-enum class FinishKind { Checkpoint, Volume, Ramp, Laps, None };
+// How a course ends: its last checkpoint; finish volumes after a finish ramp;
+// the laps of a lap race (with a finish ramp on the lap); or, for survival
+// missions, only the clock.
+enum class FinishKind { Checkpoint, Volume, Laps, None };
 
 struct Course {
   std::string id;    // "career 3", for messages
