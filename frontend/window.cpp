@@ -156,7 +156,12 @@ void Window::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT) break;
       pointerPos_ = pointerPixels(e.button.x, e.button.y);
-      if (pointer_.up(pointerPos_, layouts_)) audio_->playNamed("click", 0.6f);
+      if (pointer_.up(pointerPos_, layouts_)) {
+        audio_->playNamed("click", 0.6f);
+        // The press ran game code that may have changed the UI: later events
+        // of this batch must not meet the old layout.
+        layouts_.clear();
+      }
       touch_.release(pointerPos_);
       break;
     case SDL_MOUSEWHEEL: {
