@@ -165,7 +165,8 @@ void PlayDriver::report(kv::Engine& engine) {
   Timer* timer = Timer::Instance.getIfAlive();
   const bool won = MConstants::isPlayerWin;
   const int level = request_.mode == GAME_MODES::FREE ? MConstants::CurrentLevelNumber : request_.level;
-  const int stars = won && timer ? timer->getStars() : 0;
+  // Free drive keeps no stars.
+  const int stars = won && timer && request_.mode != GAME_MODES::FREE ? timer->getStars() : 0;
   const double seconds = timer ? timer->time : 0.0;
   const int gold = store ? store->playerData.PlayerGold - goldBefore_ : 0;
   const int cash = store ? store->playerData.PlayerCash - cashBefore_ : 0;
