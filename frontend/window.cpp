@@ -6,8 +6,10 @@
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/services/data_dir.h"
+#include "engine/services/dispatcher.h"
 #include "engine/services/platform.h"
 #include "engine/services/services.h"
 #include "frontend/gl.h"
@@ -121,6 +123,7 @@ void Window::setFocus(bool focused) {
   if (!focused) {
     engine_.input().releaseAll();
     touch_.release(pointerPos_);
+    pointerEvents_.push_back({PointerEvent::Cancel, pointerPos_});
   }
   for (auto& hook : focusHooks_) hook(focused);
 }
@@ -150,18 +153,13 @@ void Window::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT) break;
       pointerPos_ = pointerPixels(e.button.x, e.button.y);
-      pointer_.down(pointerPos_, layouts_);
+      pointerEvents_.push_back({PointerEvent::Down, pointerPos_});
       touch_.press(pointerPos_);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT) break;
       pointerPos_ = pointerPixels(e.button.x, e.button.y);
-      if (pointer_.up(pointerPos_, layouts_)) {
-        audio_->playNamed("click", 0.6f);
-        // The press ran game code that may have changed the UI: later events
-        // of this batch must not meet the old layout.
-        layouts_.clear();
-      }
+      pointerEvents_.push_back({PointerEvent::Up, pointerPos_});
       touch_.release(pointerPos_);
       break;
     case SDL_MOUSEWHEEL: {
@@ -216,7 +214,35 @@ double Window::pollEvents() {
   while (SDL_PollEvent(&e)) handle(e);
   pollController();
   engine_.input().setTouches(touch_.frame());
+  if (!pointerEvents_.empty()) {
+    auto events = std::exchange(pointerEvents_, {});
+    auto& dispatcher = engine_.services().dispatcher;
+    if (dispatcher) {
+      dispatcher->post([this, alive = std::weak_ptr<int>(alive_), events = std::move(events)] {
+        if (!alive.expired()) dispatchPointer(events);
+      });
+    } else {
+      dispatchPointer(events);
+    }
+  }
   return dt;
+}
+
+void Window::dispatchPointer(const std::vector<PointerEvent>& events) {
+  for (const PointerEvent& e : events) {
+    switch (e.kind) {
+      case PointerEvent::Down: pointer_.down(e.position, layouts_); break;
+      case PointerEvent::Cancel: pointer_.cancel(); break;
+      case PointerEvent::Up:
+        if (pointer_.up(e.position, layouts_)) {
+          audio_->playNamed("click", 0.6f);
+          // The press ran game code that may have changed the UI: later
+          // events of this batch must not meet the old layout.
+          layouts_.clear();
+        }
+        break;
+    }
+  }
 }
 
 void Window::render() {

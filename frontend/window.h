@@ -5,7 +5,9 @@
 // frames.
 //
 // Each frame: pollEvents() (input for the coming engine frame; returns the
-// real seconds since the last call), the engine frame, then draw().
+// real seconds since the last call), the engine frame, then draw(). Presses
+// and releases reach the UI controls inside the engine frame, through the
+// engine's main-thread dispatcher.
 // render(), capture() and present() split draw() for tests.
 //
 // Keys: F3 shows the frame counter, F12 saves a screenshot into the data
@@ -87,6 +89,13 @@ class Window {
   bool hasSound() const { return audio_ && audio_->hasDevice(); }
 
  private:
+  // A press or release of the pointer, handed to the UI inside the next
+  // engine frame (after its input phase, so the touch it makes is visible to
+  // the controls it reaches).
+  struct PointerEvent {
+    enum Kind { Down, Up, Cancel } kind;
+    kv::Vec2 position;
+  };
   struct PendingShot {
     std::string label;
     int framesLeft;
@@ -97,6 +106,7 @@ class Window {
   };
 
   void handle(const SDL_Event& e);
+  void dispatchPointer(const std::vector<PointerEvent>& events);
   void handleKey(const SDL_KeyboardEvent& e, bool down);
   kv::Vec2 pointerPixels(int x, int y) const;
   void pollController();
@@ -136,6 +146,8 @@ class Window {
   SceneSnapshot snapshot_;
   std::vector<CanvasLayout> layouts_;
   UiPointer pointer_;
+  std::vector<PointerEvent> pointerEvents_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // watched by posted pointer events
   TouchTracker touch_;
   bool pointerInside_ = false;
   kv::Vec2 pointerPos_{};

@@ -120,6 +120,18 @@ class Counter : public kv::Component {
   int hits = 0;
 };
 
+// A control that wants the press itself, like a driving button.
+class Held : public kv::Component {
+ public:
+  Held() {
+    expose("OnPointerDown", &Held::down);
+    expose("OnPointerUp", &Held::up);
+  }
+  void down() { ++downs; }
+  void up() { ++ups; }
+  int downs = 0, ups = 0;
+};
+
 // A canvas with a button (a label inside it), a decoration that lets clicks
 // through, a second button, and a popup canvas above that can cover them.
 class HitTest : public ::testing::Test {
@@ -206,6 +218,38 @@ TEST_F(HitTest, PointerClicksOnlyWhenReleasedOverTheControlItWentDownOn) {
   pointer.down({640, 360}, l);
   EXPECT_FALSE(pointer.up({640, 360}, l)) << "a disabled button does not fire";
   EXPECT_EQ(counter->hits, 1);
+}
+
+TEST_F(HitTest, PointerDownAndUpReachTheNearestHandlerWhereverThePointerComesUp) {
+  auto& pad = world->createObject("Gas", &canvas->gameObject());
+  auto& rt = pad.AddComponent<kv::RectTransform>();
+  rt.anchoredPosition = {-400, 0};
+  rt.sizeDelta = {150, 150};
+  pad.AddComponent<kv::Image>();
+  auto& held = pad.AddComponent<Held>();
+  auto& icon = world->createObject("Icon", &pad);  // the raycast lands on the child
+  icon.AddComponent<kv::RectTransform>().sizeDelta = {60, 60};
+  icon.AddComponent<kv::Image>();
+
+  UiPointer pointer;
+  const auto l = layout();
+  pointer.down({240, 360}, l);
+  EXPECT_EQ(held.downs, 1) << "through the parent of the icon under the pointer";
+  EXPECT_EQ(held.ups, 0);
+  EXPECT_FALSE(pointer.up({900, 100}, l));
+  EXPECT_EQ(held.ups, 1) << "the up goes where the down went";
+
+  pointer.down({240, 360}, l);
+  pointer.cancel();
+  EXPECT_EQ(held.ups, 2);
+  EXPECT_FALSE(pointer.up({240, 360}, l));
+  EXPECT_EQ(held.ups, 2) << "nothing more after a cancel";
+
+  pointer.down({640, 360}, l);  // a plain button: no pointer handlers, no log noise
+  pointer.up({640, 360}, l);
+  EXPECT_EQ(held.downs, 2);
+  EXPECT_EQ(counter->hits, 1);
+  EXPECT_FALSE(world.logs().contains("No operation"));
 }
 
 TEST_F(HitTest, ControlDestroyedBetweenDownAndUpIsForgotten) {

@@ -59,6 +59,19 @@ class Counter : public kv::Component {
   int hits = 0;
 };
 
+// Records what the game's input showed when the press reached it.
+class PressProbe : public kv::Component {
+ public:
+  PressProbe() { expose("OnPointerDown", &PressProbe::down); }
+  void down() {
+    const auto& touches = engine().input().touches();
+    sawBegan = touches.size() == 1 && touches[0].phase == kv::TouchPhase::Began;
+    ++downs;
+  }
+  int downs = 0;
+  bool sawBegan = false;
+};
+
 class WindowTest : public ::testing::Test {
  protected:
   void open(WindowOptions o = {}) {
@@ -151,6 +164,7 @@ TEST_F(WindowTest, MouseClickPressesTheButtonUnderItAndReachesTheGameAsATouch) {
   const test::TestScene scene = test::buildTestScene(world.engine());
   auto& counter = world.engine().createObject("Target").AddComponent<Counter>();
   scene.button->addListener(counter, "Hit");
+  auto& probe = scene.buttonObject->AddComponent<PressProbe>();
   frames(1);
   window->present();
   const UiNode* button = nodeOf(window->layouts(), scene.buttonObject);
@@ -164,6 +178,8 @@ TEST_F(WindowTest, MouseClickPressesTheButtonUnderItAndReachesTheGameAsATouch) {
   EXPECT_NEAR(world.engine().input().touches()[0].position.x, c.x, 1.5f);
   EXPECT_NEAR(world.engine().input().touches()[0].position.y, c.y, 1.5f);
   EXPECT_EQ(counter.hits, 0) << "a button fires on release";
+  EXPECT_EQ(probe.downs, 1);
+  EXPECT_TRUE(probe.sawBegan) << "the press reaches controls in the frame whose input has the new touch";
   pushMouse(SDL_MOUSEBUTTONUP, c);
   frames(1);
   window->present();
