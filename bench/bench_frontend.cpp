@@ -1,6 +1,7 @@
-// Frame time of the window at 1280x720 on a level-sized scene (about 300
-// renderers, a car driving round, a HUD canvas), split into simulation (the
-// engine frame) and drawing (scene, UI, swap). Medians over 300 frames.
+// Frame time of the window at 1280x720, split into simulation (the engine
+// frame) and drawing (scene, UI, swap), medians over 300 frames: on a
+// level-sized scene made here (about 300 renderers, a car driving round, a
+// HUD canvas) and on the game's first career level.
 //
 // Needs a display: xvfb-run -a -s "-screen 0 1280x720x24" build/bin/bench_frontend
 // On Mesa's software rasterizer the drawing time follows the core count.
@@ -16,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "content/session.h"
 #include "engine/core/engine.h"
 #include "engine/render/render.h"
 #include "engine/services/services.h"
@@ -259,6 +261,70 @@ void BM_WindowFrame(benchmark::State& state) {
   std::filesystem::remove_all(dataDir, ec);
 }
 BENCHMARK(BM_WindowFrame)->ArgName("shadows")->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The game's first career level, driven by the autopilot (--play career:1):
+// real physics, vehicles, course and HUD.
+void BM_GameLevelFrame(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("No display: run under xvfb-run -a -s \"-screen 0 1280x720x24\"");
+    return;
+  }
+  const auto dataDir = std::filesystem::temp_directory_path() / ("korvath-bench-level-" + std::to_string(getpid()));
+  {
+    content::SessionOptions so;
+    so.dataDir = dataDir.string();
+    so.seed = 1;
+    so.headless = false;
+    so.logLevel = kv::LogLevel::Warning;
+    so.play = "career:1";
+    content::GameSession session(so);
+    frontend::WindowOptions options;
+    options.vsync = false;
+    options.sound = false;
+    std::unique_ptr<frontend::Window> window;
+    try {
+      window = std::make_unique<frontend::Window>(session.engine(), options);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    if (!session.start()) {
+      state.SkipWithError("The level does not start");
+      return;
+    }
+    for (int i = 0; i < 60 && !session.finished(); ++i) {  // through the start sequence
+      window->pollEvents();
+      session.frame(1.0 / 60.0);
+      window->draw();
+    }
+    std::vector<double> sim, draw;
+    std::size_t renderers = 0;
+    for (auto _ : state) {
+      if (session.finished()) {
+        state.SkipWithError("The level ended before the measurement did");
+        break;
+      }
+      window->pollEvents();
+      const auto t0 = Clock::now();
+      session.frame(1.0 / 60.0);
+      const auto t1 = Clock::now();
+      window->draw();
+      const auto t2 = Clock::now();
+      sim.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      draw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      renderers = std::max(renderers, window->snapshot().draws.size());
+    }
+    state.counters["sim_ms"] = median(sim);
+    state.counters["draw_ms"] = median(draw);
+    state.counters["renderers"] = static_cast<double>(renderers);
+    state.counters["drawn"] = window->sceneStats().drawn;
+    state.counters["cores"] = std::thread::hardware_concurrency();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dataDir, ec);
+}
+BENCHMARK(BM_GameLevelFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
