@@ -1,0 +1,82 @@
+// Cost of level play: one simulated frame of a career level while the
+// autopilot drives it (HUD, course triggers, vehicle physics), and a whole
+// headless attempt from entering the scene to the result screen, reported as
+// its real-time factor (game seconds per wall-clock second).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "content/drivers/play_driver.h"
+#include "content/level/level_scene.h"
+#include "engine/services/services.h"
+#include "game/play/hud_menu_manager.h"
+#include "game/state/mconstants.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Attempt {
+  kv::Log log;
+  std::unique_ptr<kv::Engine> engine;
+  std::unique_ptr<content::PlayDriver> driver;
+
+  explicit Attempt(int level) {
+    log.setStderr(false);
+    log.setLevel(kv::LogLevel::Error);
+    const std::string dir = (std::filesystem::temp_directory_path() / "korvath-bench-level").string();
+    std::filesystem::remove_all(dir);
+    kv::ServicesConfig cfg;
+    cfg.dataDir = dir;
+    cfg.seed = 1;
+    cfg.log = &log;
+    engine = std::make_unique<kv::Engine>(kv::makeServices(cfg));
+    MConstants::ResetForNewRun();
+    content::PlayRequest request;
+    request.level = level;
+    driver = std::make_unique<content::PlayDriver>(request);
+    driver->begin(*engine);
+  }
+  void frame() {
+    engine->frame(kFrame);
+    driver->frame(*engine);
+  }
+};
+
+// Per frame, while driving: each iteration is one 1/60 s frame. The attempt
+// restarts (untimed) when it ends.
+void BM_CareerLevelFrame(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  auto attempt = std::make_unique<Attempt>(level);
+  for (int i = 0; i < 60; ++i) attempt->frame();  // past the first frame's set-up
+  for (auto _ : state) {
+    attempt->frame();
+    if (attempt->driver->finished()) {
+      state.PauseTiming();
+      attempt = std::make_unique<Attempt>(level);
+      for (int i = 0; i < 60; ++i) attempt->frame();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_CareerLevelFrame)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A whole attempt, scene load included, on the virtual clock.
+void BM_WholeAttempt(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  double gameSeconds = 0, wallSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Attempt attempt(level);
+    while (!attempt.driver->finished()) attempt.frame();
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    gameSeconds += attempt.engine->time().time;
+  }
+  state.counters["realtime_factor"] = gameSeconds / wallSeconds;
+}
+BENCHMARK(BM_WholeAttempt)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
