@@ -223,6 +223,7 @@ void BM_WindowFrame(benchmark::State& state) {
     engine.log().setLevel(kv::LogLevel::Warning);
     frontend::WindowOptions options;
     options.vsync = false;
+    options.maxFrameRate = 0;
     options.sound = false;
     options.shadows = state.range(0) != 0;
     std::unique_ptr<frontend::Window> window;
@@ -281,6 +282,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
     content::GameSession session(so);
     frontend::WindowOptions options;
     options.vsync = false;
+    options.maxFrameRate = 0;
     options.sound = false;
     std::unique_ptr<frontend::Window> window;
     try {

@@ -335,6 +335,11 @@ void Window::present() {
   takePendingShots();
   SDL_GL_SwapWindow(window_.get());
   times_.drawing = secondsBetween(drawStart_, SDL_GetPerformanceCounter());
+  if (options_.maxFrameRate > 0 && lastPresent_) {
+    const double spare = 1.0 / options_.maxFrameRate - secondsBetween(lastPresent_, SDL_GetPerformanceCounter());
+    if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000));
+  }
+  lastPresent_ = SDL_GetPerformanceCounter();
 }
 
 void Window::draw() {

@@ -39,6 +39,9 @@ struct WindowOptions {
   bool fullscreen = false;
   std::string title = "Korvath";
   bool vsync = true;
+  // Frames a second at most, for displays where vsync does not hold the
+  // loop back (0: as fast as it goes).
+  int maxFrameRate = 240;
   bool sound = true;
   int msaa = 4;  // samples on a graphics card; none on a software rasterizer or when unavailable
   bool shadows = true;
@@ -163,6 +166,7 @@ class Window {
   bool closeRequested_ = false;
   bool showFrameCounter_ = false;
   Uint64 lastPoll_ = 0;
+  Uint64 lastPresent_ = 0;
   Uint64 drawStart_ = 0;
   FrameTimes times_;
   double smoothedFrame_ = 0;

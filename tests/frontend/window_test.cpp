@@ -77,6 +77,7 @@ class WindowTest : public ::testing::Test {
   void open(WindowOptions o = {}) {
     o.sound = false;
     o.vsync = false;
+    o.maxFrameRate = 0;
     window = std::make_unique<Window>(world.engine(), o);
   }
   // Runs frames; the last one is rendered but not yet presented, so it can be read.
