@@ -75,3 +75,5 @@ class LevelsManager : public kv::Component {
 // Entry number − 1 of a designer list of levels, with a clear error when the
 // list has no such live entry.
 Level& levelAt(const std::vector<kv::Ref<Level>>& list, int number, const char* listName);
+// The same, or nullptr when there is no such entry.
+Level* findLevel(const std::vector<kv::Ref<Level>>& list, int number);

@@ -17,7 +17,9 @@ void Timer::Awake() { Instance = this; }
 
 const Level* Timer::budgetLevel() const {
   if (!LevelsManager::instance) return nullptr;
-  return &LevelsManager::instance->careerLevel();
+  // A level number the scene has no level for was reported when the scene
+  // was set up; the clock then stands still.
+  return findLevel(LevelsManager::instance->Levels, MConstants::CurrentLevelNumber);
 }
 
 void Timer::Start() {

@@ -29,7 +29,7 @@ class Timer : public kv::Component {
 
  private:
   // The career level of the current number (the budget in every mode), or
-  // nullptr when the scene has no level controller.
+  // nullptr when the scene has no level controller or no such level.
   const Level* budgetLevel() const;
   void showClock();
 };

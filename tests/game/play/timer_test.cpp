@@ -152,3 +152,18 @@ TEST(TimerRuns, SlowedGameSlowsTheClock) {
   m.seconds(10);
   EXPECT_NEAR(m.s.timer->time - before, 0.01f, 0.021f);
 }
+
+TEST(TimerRuns, ALevelNumberWithoutALevelIsReportedAtSetUpAndTheClockStandsStill) {
+  MiniLevelOptions o;
+  o.level = 9;  // the scene holds three career levels
+  o.vehicle = false;
+  MiniLevel m(o);
+  m.load();
+  m.seconds(1);
+  const std::size_t reports = m.world.logs().count("Levels has no level 9");
+  EXPECT_GE(reports, 1u);
+  m.seconds(2);
+  EXPECT_EQ(m.world.logs().count("Levels has no level 9"), reports) << "not again every step";
+  EXPECT_EQ(m.s.timer->time, 0);
+  EXPECT_EQ(m.s.timer->getStars(), 1);
+}
