@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/designer_list.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 
@@ -24,8 +25,8 @@ class GameOverMenuManager : public kv::Component {
   kv::Ref<kv::GameObject> failedReason;
   std::string winOrLose;
   kv::Ref<kv::Component> rcMobileButton;  // not used
-  std::vector<kv::Ref<kv::Image>> starsList;
-  std::vector<std::shared_ptr<kv::Texture>> starsSpriteList;  // 0: earned, 1: empty
+  kv::List<kv::Ref<kv::Image>> starsList;
+  kv::List<std::shared_ptr<kv::Texture>> starsSpriteList;  // 0: earned, 1: empty
   std::int32_t lastLevel = 0;
   kv::Ref<kv::GameObject> GameOverMenu;
   kv::Ref<kv::GameObject> ViewAdvertisment;

@@ -3,6 +3,7 @@
 // finish line.
 #include <vector>
 
+#include "engine/core/designer_list.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 
@@ -19,8 +20,8 @@ class HealthKit : public kv::Component {
 
 class ExplosionController : public kv::Component {
  public:
-  std::vector<kv::Ref<kv::GameObject>> partsToDeactive;
-  std::vector<kv::Ref<kv::GameObject>> partsToExplode;  // each with a rigid body
+  kv::List<kv::Ref<kv::GameObject>> partsToDeactive;
+  kv::List<kv::Ref<kv::GameObject>> partsToExplode;  // each with a rigid body
   kv::Ref<kv::GameObject> particle;
 
   static constexpr float kForce = 100, kRadius = 20, kUpwardsModifier = 20;

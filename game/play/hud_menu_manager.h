@@ -4,6 +4,7 @@
 // and the revive itself.
 #include <vector>
 
+#include "engine/core/designer_list.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 
@@ -20,7 +21,7 @@ class HudMenuManager : public kv::Component {
   float currentHealth = 100;
   kv::Ref<kv::Image> PlayerHealth;
   kv::Ref<kv::GameObject> CameraTutorial;
-  std::vector<kv::Ref<kv::GameObject>> buttonsToHide;
+  kv::List<kv::Ref<kv::GameObject>> buttonsToHide;
 
   HudMenuManager();
   void Awake() override;

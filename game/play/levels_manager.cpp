@@ -10,12 +10,12 @@
 #include "game/state/mconstants.h"
 #include "game/state/player_data_controller.h"
 
-Level* findLevel(const std::vector<kv::Ref<Level>>& list, int number) {
+Level* findLevel(const kv::List<kv::Ref<Level>>& list, int number) {
   if (number < 1 || number > static_cast<int>(list.size())) return nullptr;
   return list[static_cast<std::size_t>(number - 1)].getIfAlive();
 }
 
-Level& levelAt(const std::vector<kv::Ref<Level>>& list, int number, const char* listName) {
+Level& levelAt(const kv::List<kv::Ref<Level>>& list, int number, const char* listName) {
   if (Level* level = findLevel(list, number)) return *level;
   throw std::out_of_range(std::string(listName) + " has no level " + std::to_string(number) + " (it holds " +
                           std::to_string(list.size()) + ")");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/designer_list.h"
 #include "engine/core/engine.h"
 #include "engine/render/render.h"
 
@@ -12,10 +13,10 @@
 
 class Level : public kv::Component {
  public:
-  std::vector<kv::Ref<SAICSmartAICar>> smartCarList;
+  kv::List<kv::Ref<SAICSmartAICar>> smartCarList;
   std::int32_t noLaps = 0;
   kv::Ref<kv::GameObject> LastKnownPosition;
-  std::vector<kv::Ref<kv::GameObject>> CamerasList;
+  kv::List<kv::Ref<kv::GameObject>> CamerasList;
   std::vector<float> timesList;
   bool isTimedMission = false;
   bool isSurvivalMission = false;
@@ -36,8 +37,8 @@ class LevelsManager : public kv::Component {
  public:
   static inline kv::Ref<LevelsManager> instance;
 
-  std::vector<kv::Ref<Level>> Levels;
-  std::vector<kv::Ref<Level>> MegaLevels;
+  kv::List<kv::Ref<Level>> Levels;
+  kv::List<kv::Ref<Level>> MegaLevels;
   std::int32_t currentLevelsNumbersOfLaps = 2;
   std::int32_t totalVehicleReachedBeforePlayer = 0;
   std::int32_t PlayerPosition = 0;
@@ -50,9 +51,9 @@ class LevelsManager : public kv::Component {
   std::shared_ptr<kv::Material> greenCheckPointMaterial;
   std::shared_ptr<kv::Material> citySkyBox;
   std::shared_ptr<kv::Material> megaMaterial;
-  std::vector<std::shared_ptr<kv::Texture>> megaTextures;
+  kv::List<std::shared_ptr<kv::Texture>> megaTextures;
   std::shared_ptr<kv::Material> megaBaseMaterial;
-  std::vector<std::shared_ptr<kv::Texture>> megaBaseTextures;
+  kv::List<std::shared_ptr<kv::Texture>> megaBaseTextures;
   std::shared_ptr<kv::Texture> levelBaseTextures;
   kv::Ref<kv::GameObject> env;
 
@@ -74,6 +75,6 @@ class LevelsManager : public kv::Component {
 
 // Entry number − 1 of a designer list of levels, with a clear error when the
 // list has no such live entry.
-Level& levelAt(const std::vector<kv::Ref<Level>>& list, int number, const char* listName);
+Level& levelAt(const kv::List<kv::Ref<Level>>& list, int number, const char* listName);
 // The same, or nullptr when there is no such entry.
-Level* findLevel(const std::vector<kv::Ref<Level>>& list, int number);
+Level* findLevel(const kv::List<kv::Ref<Level>>& list, int number);

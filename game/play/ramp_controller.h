@@ -3,6 +3,7 @@
 // of one of several vehicles placed on the course, and an optional win mark.
 #include <vector>
 
+#include "engine/core/designer_list.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "game/play/player_vehicle.h"
@@ -14,7 +15,7 @@ class RampController : public kv::Component {
   bool isCameraSwitched = false;        // the lockout
   kv::Ref<kv::GameObject> Target;       // the vehicle last taken over here
   bool isVehicleSwitcher = false;
-  std::vector<kv::Ref<VehicleController>> currentCarController;
+  kv::List<kv::Ref<VehicleController>> currentCarController;
   kv::Ref<kv::GameObject> Particles;
   bool isFinishPoint = false;
 

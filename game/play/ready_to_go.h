@@ -3,13 +3,14 @@
 // one (not in free drive), then control to the player.
 #include <vector>
 
+#include "engine/core/designer_list.h"
 #include "engine/core/engine.h"
 #include "game/play/player_vehicle.h"
 
 class ReadyToGO : public kv::Component {
  public:
   static inline std::int32_t count = 0;
-  std::vector<kv::Ref<kv::GameObject>> TextArray;  // start-sequence captions
+  kv::List<kv::Ref<kv::GameObject>> TextArray;  // start-sequence captions
   kv::Ref<kv::GameObject> blackImage;
   kv::Ref<DrivingButtons> rcMobileButton;
   kv::Ref<kv::GameObject> MissionInfo;

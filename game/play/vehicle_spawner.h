@@ -4,6 +4,7 @@
 // last reset point (after a fall, or on a revive).
 #include <vector>
 
+#include "engine/core/designer_list.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/render/animation.h"
@@ -13,7 +14,7 @@
 
 class VehicleSpawner : public kv::Component {
  public:
-  std::vector<kv::Prefab> selectableVehicles;  // templates, in the profile's CarsList order
+  kv::List<kv::Prefab> selectableVehicles;  // templates, in the profile's CarsList order
   std::int32_t selectedCarIndex = 0;
   std::int32_t selectedBehaviorIndex = 0;
   kv::Ref<kv::GameObject> lastPosition;  // not used
