@@ -210,6 +210,8 @@ double Window::pollEvents() {
   lastPoll_ = now;
   times_.frame = dt;
   smoothedFrame_ = smoothedFrame_ > 0 ? smoothedFrame_ * 0.9 + dt * 0.1 : dt;
+  // A scene loaded outside a frame has freed what the last layout points to.
+  if (!watch_->loaded.empty()) layouts_.clear();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
   pollController();
