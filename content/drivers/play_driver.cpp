@@ -181,11 +181,17 @@ void PlayDriver::report(kv::Engine& engine) {
     engine.log().error("The profile could not be saved");
     exitCode_ = 1;
   }
-  finished_ = true;
+  reported_ = true;
+  reportedAt_ = engine.time().time;
 }
 
 void PlayDriver::frame(kv::Engine& engine) {
   if (finished_) return;
+  if (reported_) {
+    // The result screen stays up a moment (its stars fill in), so a window shows it.
+    finished_ = engine.time().time >= reportedAt_ + kResultSeconds;
+    return;
+  }
   HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
   if (hud && hud->gameOverMenu && hud->gameOverMenu->activeInHierarchy()) return report(engine);
   drive(engine);

@@ -33,7 +33,12 @@ class PlayDriver : public SessionDriver {
 
   void begin(kv::Engine& engine) override;
   void frame(kv::Engine& engine) override;
+  // Seconds the result screen stays up after the outcome is reported.
+  static constexpr double kResultSeconds = 2.5;
+
   bool finished() const override { return finished_; }
+  // The outcome was read off the result screen (resultLine() holds it).
+  bool reported() const { return reported_; }
   int exitCode() const override { return exitCode_; }
   std::string resultLine() const override { return line_; }
 
@@ -49,6 +54,8 @@ class PlayDriver : public SessionDriver {
 
   PlayRequest request_;
   bool finished_ = false;
+  bool reported_ = false;
+  double reportedAt_ = 0;
   int exitCode_ = 0;
   std::string line_;
   kv::Ref<PlayerDataController> store_;

@@ -71,9 +71,7 @@ void buildHud(kv::Engine& e, const LevelLook& look, const MissionText& mission, 
   black.gameObject().SetActive(false);
   out.ready->blackImage = &black.gameObject();
   out.ready->TextArray.push_back(
-      &ui::label(e, hud, "ReadyCaption", centered(0, 120, 600, 90), "READY", 72, pal::accent).gameObject());
-  out.ready->TextArray.push_back(
-      &ui::label(e, hud, "GoCaption", centered(0, 30, 600, 90), "GO!", 72, pal::good).gameObject());
+      &ui::label(e, hud, "ReadyCaption", centered(0, 130, 700, 90), "GET READY", 72, pal::accent).gameObject());
   auto& info = ui::panel(e, hud, "MissionInfo", centered(0, -160, 760, 200), pal::panel, 18);
   ui::label(e, info.gameObject(), "Title", at(0.5f, 1, 0, -40, 720, 50), mission.title, 36, pal::accent);
   ui::label(e, info.gameObject(), "Briefing", at(0.5f, 0.5f, 0, -20, 720, 110), mission.briefing, 26, pal::text);

@@ -76,7 +76,8 @@ std::shared_ptr<kv::Texture> roadTexture(const std::string& name, int size) {
 std::shared_ptr<kv::Texture> skyTexture(const std::string& name, kv::Color horizon, kv::Color zenith, int size) {
   auto t = blank(name, 4, size);
   for (int y = 0; y < size; ++y) {
-    const float f = static_cast<float>(y) / static_cast<float>(size - 1);
+    // Row 0 is the top of the picture: the zenith.
+    const float f = 1.0f - static_cast<float>(y) / static_cast<float>(size - 1);
     for (int x = 0; x < 4; ++x) put(*t, x, y, mix(horizon, zenith, std::pow(f, 0.7f)));
   }
   return t;
@@ -84,19 +85,30 @@ std::shared_ptr<kv::Texture> skyTexture(const std::string& name, kv::Color horiz
 
 std::shared_ptr<kv::Texture> starTexture(const std::string& name, kv::Color fill, int size) {
   auto t = blank(name, size, size);
+  // The ten corners of the star, alternating outer and inner, from the top.
   const float c = (size - 1) * 0.5f;
-  const float outer = size * 0.48f, inner = outer * 0.42f;
+  const float outer = size * 0.48f, inner = outer * 0.4f;
+  kv::Vec2 corner[10];
+  for (int k = 0; k < 10; ++k) {
+    const float a = kv::kPi * static_cast<float>(k) / 5.0f;
+    const float r = k % 2 == 0 ? outer : inner;
+    corner[k] = {c + r * std::sin(a), c - r * std::cos(a)};  // row 0 is the top
+  }
+  auto inside = [&](float x, float y) {
+    bool in = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+      const kv::Vec2 a = corner[i], b = corner[j];
+      if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+  };
+  const kv::Color rim = mix(fill, kv::Color{0, 0, 0, 1}, 0.35f);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      const float dx = x - c, dy = c - y;
-      const float r = std::sqrt(dx * dx + dy * dy);
-      float a = std::atan2(dx, dy);  // 0 at the top point
-      if (a < 0) a += 2 * kv::kPi;
-      // Distance to the star's edge along this angle: linear between points.
-      const float seg = 2 * kv::kPi / 10;
-      const float k = std::fmod(a, 2 * seg) / seg;  // 0..2 over one point
-      const float edge = k < 1 ? outer + (inner - outer) * k : inner + (outer - inner) * (k - 1);
-      if (r <= edge) put(*t, x, y, r > edge - 2 ? mix(fill, kv::Color{0, 0, 0, 1}, 0.35f) : fill);
+      const float px = x + 0.5f, py = y + 0.5f;
+      if (!inside(px, py)) continue;
+      const bool edge = !inside(px - 2, py) || !inside(px + 2, py) || !inside(px, py - 2) || !inside(px, py + 2);
+      put(*t, x, y, edge ? rim : fill);
     }
   return t;
 }

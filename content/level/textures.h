@@ -1,6 +1,6 @@
 #pragma once
 // Pictures the level scene makes by code: ground and ramp surfaces, skies,
-// star sprites. Each is a small RGBA texture the window uploads as it is.
+// star sprites. Each is a small RGBA texture, first row at the top.
 #include <memory>
 #include <string>
 
