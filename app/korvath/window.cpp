@@ -24,6 +24,9 @@ int runWindow(const RunOptions& options) {
   try {
     // The window first, so it sees the first scene load.
     frontend::Window window(session.engine(), w);
+    // Focus lost and regained are the application's background and foreground.
+    kv::Engine& engine = session.engine();
+    window.onFocusChanged([&engine](bool focused) { engine.setApplicationPaused(!focused); });
     if (!session.start()) return 1;
     bool closed = false;
     while (!session.finished()) {

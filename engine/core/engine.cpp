@@ -519,6 +519,31 @@ void Engine::freeObject(GameObject& go) {
   objects_.pop_back();  // frees the object and its components
 }
 
+// ---------------------------------------------------------------- application state
+
+void Engine::setApplicationPaused(bool paused) {
+  if (paused == applicationPaused_) return;
+  applicationPaused_ = paused;
+  std::vector<Ref<Component>> live;
+  for (auto& o : objects_)
+    for (auto& c : o->components_)
+      if (c->live_) live.emplace_back(c.get());
+  for (auto& r : live)
+    if (Component* c = r.getIfAlive()) safeCall(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+  auto listeners = pauseListeners_;
+  for (auto& [token, fn] : listeners) fn(paused);
+}
+
+int Engine::onApplicationPause(std::function<void(bool)> fn) {
+  int token = nextPauseToken_++;
+  pauseListeners_.emplace_back(token, std::move(fn));
+  return token;
+}
+
+void Engine::removeApplicationPauseListener(int token) {
+  std::erase_if(pauseListeners_, [token](const auto& p) { return p.first == token; });
+}
+
 // ---------------------------------------------------------------- scenes
 
 int Engine::registerScene(std::string name, std::function<void(Engine&)> build) {

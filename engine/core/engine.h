@@ -138,6 +138,14 @@ class Engine {
   void safeCall(Component* c, const char* callback, F&& fn);
   void reportException(const Component* c, const char* callback, const std::exception_ptr& e);
 
+  // The application's background / foreground state, from the frontend
+  // (window focus) or a test: every live component hears OnApplicationPause,
+  // then every listener (the ads SDK's application-state notifier).
+  void setApplicationPaused(bool paused);
+  bool applicationPaused() const { return applicationPaused_; }
+  int onApplicationPause(std::function<void(bool)> fn);
+  void removeApplicationPauseListener(int token);
+
   // Frame-phase hooks for the frontend (drawing happens outside the frame).
   void onEndOfFrame(std::function<void()> fn) { endOfFrameHooks_.push_back(std::move(fn)); }
 
@@ -225,6 +233,9 @@ class Engine {
   int asyncFramesLeft_ = 0;
   std::vector<std::function<void(const std::string&)>> sceneLoadedHooks_;
   std::vector<std::function<void()>> endOfFrameHooks_;
+  bool applicationPaused_ = false;
+  int nextPauseToken_ = 1;
+  std::vector<std::pair<int, std::function<void(bool)>>> pauseListeners_;
 
   std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;

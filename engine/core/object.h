@@ -96,6 +96,8 @@ class Component : public Object {
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerStay(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}
+  // The application went to the background (true) or came back (false).
+  virtual void OnApplicationPause(bool /*paused*/) {}
 
   // Delayed calls by name, in game time. They keep running while the object
   // is inactive or the component disabled, and stop when it is destroyed.

@@ -240,3 +240,28 @@ TEST(Transforms, WorldPoseFollowsTheParentChain) {
 }
 
 }  // namespace
+
+namespace {
+TEST(ApplicationState, PauseReachesLiveComponentsAndListenersOnce) {
+  kv::test::TestWorld w;
+  struct Listener : kv::Component {
+    std::vector<bool> seen;
+    void OnApplicationPause(bool paused) override { seen.push_back(paused); }
+  };
+  auto& live = w->createObject("live").AddComponent<Listener>();
+  auto& sleeping = w->createObject("off");
+  auto& asleep = sleeping.AddComponent<Listener>();
+  sleeping.SetActive(false);
+  std::vector<bool> heard;
+  int token = w->onApplicationPause([&](bool p) { heard.push_back(p); });
+  w->setApplicationPaused(true);
+  w->setApplicationPaused(true);  // no change, no notice
+  w->setApplicationPaused(false);
+  EXPECT_EQ(live.seen, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(asleep.seen.empty());
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  w->removeApplicationPauseListener(token);
+  w->setApplicationPaused(true);
+  EXPECT_EQ(heard.size(), 2u);
+}
+}  // namespace
