@@ -84,14 +84,19 @@ void VehicleSpawner::Spawn() {
   for (VehicleController* v : vehicles)
     if (v->canControl) engine().destroy(v->gameObject());
 
-  if (selectedCarIndex < 0 || selectedCarIndex >= static_cast<int>(selectableVehicles.size())) {
-    engine().log().error("VehicleSpawner: no vehicle template " + std::to_string(selectedCarIndex + 1) + " (there are " +
-                         std::to_string(selectableVehicles.size()) + ")");
+  if (selectableVehicles.empty()) {
+    engine().log().error("VehicleSpawner: no vehicle templates");
     return;
   }
+  int index = selectedCarIndex;
+  if (index < 0 || index >= selectableVehicles.Length()) {
+    // A profile naming a vehicle the scene does not have still gets a car.
+    engine().log().error("VehicleSpawner: no vehicle template " + std::to_string(index + 1) + " (there are " +
+                         std::to_string(selectableVehicles.size()) + "); spawning the first");
+    index = 0;
+  }
   kv::GameObject* spawned =
-      engine().instantiate(selectableVehicles[static_cast<std::size_t>(selectedCarIndex)],
-                           position + kv::Vec3{0, 1, 0}, levelled(rotation));
+      engine().instantiate(selectableVehicles[index], position + kv::Vec3{0, 1, 0}, levelled(rotation));
   if (!spawned) return;
   if (PlayerFollower) {
     PlayerFollower->target = spawned;

@@ -111,12 +111,13 @@ TEST(Spawn, TheProfileChoosesTheTemplate) {
   EXPECT_EQ(VehicleController::behavior(), vehicle::kRacingPreset);
 }
 
-TEST(Spawn, AMissingTemplateIsLoggedAndNothingSpawns) {
+TEST(Spawn, AMissingTemplateIsLoggedAndTheFirstSpawns) {
   MiniLevel m;
   m.profile().CurrentSelectedVehicle = 4;
   m.load();
   m.frames(1);
-  EXPECT_EQ(m.player(), nullptr);
+  ASSERT_NE(m.player(), nullptr);
+  EXPECT_EQ(m.player()->name, "TestCar");
   EXPECT_TRUE(m.world.logs().contains("no vehicle template 4"));
 }
 
