@@ -66,6 +66,9 @@ void VehicleSpawner::Spawn() {
       if (kv::GameObject* marker = mega.LastKnownPosition.getIfAlive()) {
         position = marker->transform().position();
         rotation = marker->transform().rotation();
+        // Resets before the first checkpoint return here, not to the career
+        // course's start, which lies on a course that is switched off.
+        if (checkpoints) checkpoints->resetPoint = marker;
         marker->SetActive(false);
       }
     }

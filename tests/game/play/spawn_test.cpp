@@ -67,7 +67,7 @@ TEST(Spawn, FreeDriveStillReadsTheCareerMarkerOfTheLevelNumber) {
   EXPECT_EQ(m.s.checkpoints->resetPoint.getIfAlive(), m.s.freeSpawn);
 }
 
-TEST(Spawn, MegaLevelStartsAtItsMarkerButResetsToTheCareerMarker) {
+TEST(Spawn, MegaLevelStartsAndResetsAtItsOwnMarker) {
   MiniLevelOptions o;
   o.mode = GAME_MODES::MEGA;
   o.level = 2;
@@ -76,8 +76,8 @@ TEST(Spawn, MegaLevelStartsAtItsMarkerButResetsToTheCareerMarker) {
   m.frames(1);
   expectNear(m.player()->transform().position(), m.s.megaMarkers[1]->transform().position() + kv::Vec3{0, 1, 0});
   EXPECT_FALSE(m.s.megaMarkers[1]->activeSelf());
-  EXPECT_FALSE(m.s.careerMarkers[1]->activeSelf());
-  EXPECT_EQ(m.s.checkpoints->resetPoint.getIfAlive(), m.s.careerMarkers[1]);
+  EXPECT_FALSE(m.s.careerMarkers[1]->activeSelf()) << "the career marker is still read";
+  EXPECT_EQ(m.s.checkpoints->resetPoint.getIfAlive(), m.s.megaMarkers[1]);
 }
 
 TEST(Spawn, ReplacesAVehicleAlreadyUnderControlAtItsPlace) {
