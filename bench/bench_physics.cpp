@@ -115,10 +115,10 @@ struct Course {
     ap.cruiseSpeed = 24;
 
     for (int k = 1; k <= 3; ++k) {
-      vehicle::VehicleSpec spec;
-      spec.role = vehicle::VehicleRole::Opponent;
-      spec.name = "Opponent" + std::to_string(k);
-      auto& ai = vehicle::buildVehicle(e, spec);
+      vehicle::VehicleSpec blueprint;
+      blueprint.role = vehicle::VehicleRole::Opponent;
+      blueprint.name = "Opponent" + std::to_string(k);
+      auto& ai = vehicle::buildVehicle(e, blueprint);
       Vec3 start = loop[static_cast<std::size_t>(k * 6)];
       ai.transform().setPositionAndRotation(start + Vec3{0, 0.2f, 0}, Quat::identity());
       auto* smart = ai.GetComponent<vehicle::SAICSmartAICar>();

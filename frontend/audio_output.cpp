@@ -63,15 +63,15 @@ std::shared_ptr<const PcmClip> AudioOutput::generated(const std::string& name) {
 
 std::shared_ptr<const PcmClip> AudioOutput::loadWav(const std::string& path, const std::string& label) {
   const std::string file = findAsset(path, dirs_);
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec blueprint{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (file.empty() || !SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) {
+  if (file.empty() || !SDL_LoadWAV(file.c_str(), &blueprint, &buf, &len)) {
     log_.warning("Sound '" + label + "': cannot load " + path + (file.empty() ? " (not found)" : std::string(" (") + SDL_GetError() + ")"));
     return nullptr;
   }
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, spec.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, blueprint.format, blueprint.channels, blueprint.freq, AUDIO_F32SYS, 1, blueprint.freq) < 0) {
     log_.warning("Sound '" + label + "': unsupported format in " + path);
     SDL_FreeWAV(buf);
     return nullptr;
@@ -87,7 +87,7 @@ std::shared_ptr<const PcmClip> AudioOutput::loadWav(const std::string& path, con
   }
   const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
   auto pcm = std::make_shared<PcmClip>();
-  pcm->sampleRate = spec.freq;
+  pcm->sampleRate = blueprint.freq;
   pcm->samples.resize(static_cast<std::size_t>(bytes) / sizeof(float));
   std::memcpy(pcm->samples.data(), work.data(), pcm->samples.size() * sizeof(float));
   return pcm;

@@ -118,7 +118,7 @@ void main() {
   vec3 h = normalize(l + normalize(uCameraPos - vWorld));
   float s = max(dot(n, h), 0.0) * step(0.0, diffuse);
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-  float spec = s16 * s16 * s16 * 0.25;  // a highlight of power 48
+  float highlight = s16 * s16 * s16 * 0.25;  // a highlight of power 48
   // Ambient from above is a little brighter than from below.
   vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
   vec3 light = uSunColor * (diffuse * shadow) + ambient * contactShadow();
@@ -131,7 +131,7 @@ void main() {
     light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
   }
 #endif
-  vec3 rgb = base.rgb * light + uSunColor * (spec * shadow);
+  vec3 rgb = base.rgb * light + uSunColor * (highlight * shadow);
 #endif
   rgb += uColor.rgb * uEmission;
 #ifdef FOG

@@ -34,7 +34,7 @@ RectSpec specOf(const kv::RectTransform& rt);
 // The rectangle of an element inside its parent's: the anchors pick points
 // of the parent, sizeDelta grows the span between them, and the pivot sits at
 // the anchors' pivot point moved by anchoredPosition. Units in, units out.
-Rect resolveRect(const Rect& parent, const RectSpec& spec);
+Rect resolveRect(const Rect& parent, const RectSpec& blueprint);
 
 // Window pixels per reference unit (matching height). Zero or negative
 // reference heights fall back to 720.

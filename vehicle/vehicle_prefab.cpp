@@ -110,9 +110,9 @@ GameObject& buildVehicle(Engine& e, const VehicleSpec& s) {
   return root;
 }
 
-Prefab vehiclePrefab(VehicleSpec spec) {
-  std::string name = spec.name;
-  return Prefab{name, [spec = std::move(spec)](Engine& e) { return &buildVehicle(e, spec); }};
+Prefab vehiclePrefab(VehicleSpec blueprint) {
+  std::string name = blueprint.name;
+  return Prefab{name, [blueprint = std::move(blueprint)](Engine& e) { return &buildVehicle(e, blueprint); }};
 }
 
 std::vector<GameObject*> brakeLights(GameObject& root) {

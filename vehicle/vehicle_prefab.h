@@ -1,5 +1,5 @@
 #pragma once
-// Builds a complete car object tree from a small spec:
+// Builds a complete car object tree from a small blueprint:
 //   root (Rigidbody, controller; "PlayerMain" for the player)
 //   ├─ Body    lower body box collider + mesh ("Player" / "AICarCollider")
 //   ├─ Cabin   cabin box collider + mesh ("PlayerCollider" for the player)
@@ -38,8 +38,8 @@ struct VehicleSpec {
 
 // The root of the new car. Opponents carry VehicleDynamics and SAICSmartAICar,
 // the player's car a VehicleController.
-kv::GameObject& buildVehicle(kv::Engine& engine, const VehicleSpec& spec);
-kv::Prefab vehiclePrefab(VehicleSpec spec);
+kv::GameObject& buildVehicle(kv::Engine& engine, const VehicleSpec& blueprint);
+kv::Prefab vehiclePrefab(VehicleSpec blueprint);
 
 // Lamps of a car built here (for the brake-light switcher).
 std::vector<kv::GameObject*> brakeLights(kv::GameObject& vehicleRoot);

@@ -25,12 +25,12 @@ vehicle::VehicleSpec vehicleSpec(const VehicleLook& look, vehicle::VehicleRole r
 }
 
 kv::Prefab vehicleTemplate(const VehicleLook& look, vehicle::VehicleRole role) {
-  vehicle::VehicleSpec spec = vehicleSpec(look, role);
+  vehicle::VehicleSpec blueprint = vehicleSpec(look, role);
   const float steer = look.steerAngle;
-  return kv::Prefab{look.name, [spec, steer](kv::Engine& e) {
-                      kv::GameObject& root = vehicle::buildVehicle(e, spec);
+  return kv::Prefab{look.name, [blueprint, steer](kv::Engine& e) {
+                      kv::GameObject& root = vehicle::buildVehicle(e, blueprint);
                       if (auto* car = root.GetComponent<vehicle::VehicleDynamics>()) car->tuning.maxSteerAngle = steer;
-                      if (spec.role == vehicle::VehicleRole::Player) root.AddComponent<ImpactDamage>();
+                      if (blueprint.role == vehicle::VehicleRole::Player) root.AddComponent<ImpactDamage>();
                       return &root;
                     }};
 }

@@ -20,7 +20,7 @@ TEST(ResolveRect, AnchorsPivotAndSizeWithinTheParent) {
   const Rect parent{100, 50, 400, 200};
   struct Case {
     const char* what;
-    RectSpec spec;
+    RectSpec blueprint;
     Rect want;
   };
   const Case cases[] = {
@@ -35,7 +35,7 @@ TEST(ResolveRect, AnchorsPivotAndSizeWithinTheParent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    expectRect(resolveRect(parent, c.spec), c.want);
+    expectRect(resolveRect(parent, c.blueprint), c.want);
   }
 }
 

@@ -223,9 +223,9 @@ TEST_F(Controls, PrefabTreeTagsAndRoles) {
   for (auto* l : lights) EXPECT_NE(l->GetComponent<MeshRenderer>(), nullptr);
   EXPECT_GE(player->GetComponentsInChildren<MeshRenderer>().size(), 8u);
 
-  VehicleSpec spec;
-  spec.role = VehicleRole::Opponent;
-  GameObject& ai = buildVehicle(w.engine(), spec);
+  VehicleSpec blueprint;
+  blueprint.role = VehicleRole::Opponent;
+  GameObject& ai = buildVehicle(w.engine(), blueprint);
   EXPECT_EQ(ai.GetComponent<VehicleController>(), nullptr);  // not a player's vehicle
   EXPECT_NE(ai.GetComponent<VehicleDynamics>(), nullptr);
   EXPECT_NE(ai.GetComponent<SAICSmartAICar>(), nullptr);

@@ -38,11 +38,11 @@ struct Loop {
       box.size = {16, 6, 50};
       zone->AddComponent<SAICBrakeZone>().targetSpeed = 30;
     }
-    VehicleSpec spec;
-    spec.role = VehicleRole::Opponent;
-    spec.name = "Opponent";
-    spec.opponentEnabled = aiOn;
-    car = &buildVehicle(w.engine(), spec);
+    VehicleSpec blueprint;
+    blueprint.role = VehicleRole::Opponent;
+    blueprint.name = "Opponent";
+    blueprint.opponentEnabled = aiOn;
+    car = &buildVehicle(w.engine(), blueprint);
     car->transform().setPosition({0, 0.2f, 0});
     ai = car->GetComponent<SAICSmartAICar>();
     ai->waypoints = marks;

@@ -21,9 +21,9 @@ struct Drive {
   kv::GameObject* root = nullptr;
   VehicleController* car = nullptr;
 
-  explicit Drive(VehicleSpec spec = {}, kv::Vec3 at = {0, 0.2f, 0}) {
+  explicit Drive(VehicleSpec blueprint = {}, kv::Vec3 at = {0, 0.2f, 0}) {
     flatGround(w.engine());
-    root = &buildVehicle(w.engine(), spec);
+    root = &buildVehicle(w.engine(), blueprint);
     root->transform().setPosition(at);
     car = root->GetComponent<VehicleController>();
     car->canControl = true;

@@ -138,8 +138,8 @@ TEST(CheckPoints, AVehicleRootCountsWithoutTheTags) {
   o.vehicle = false;
   o.extra = [&](kv::Engine& e, MiniLevelScene&) {
     chain = buildChain(e);
-    vehicle::VehicleSpec spec;
-    auto& car = vehicle::buildVehicle(e, spec);
+    vehicle::VehicleSpec blueprint;
+    auto& car = vehicle::buildVehicle(e, blueprint);
     car.transform().setPosition({200, 20, 0});
     auto& part = e.createObject("Bumper", &car);
     wheelBox = &part.AddComponent<kv::BoxCollider>();
@@ -277,9 +277,9 @@ RampScene buildRamp(kv::Engine& e, bool switcher, bool finishPoint) {
   r.ramp->Particles = r.particles;
   if (switcher)
     for (int i = 0; i < 3; ++i) {
-      vehicle::VehicleSpec spec;
-      spec.name = "TakeOver" + std::to_string(i);
-      auto& car = vehicle::buildVehicle(e, spec);
+      vehicle::VehicleSpec blueprint;
+      blueprint.name = "TakeOver" + std::to_string(i);
+      auto& car = vehicle::buildVehicle(e, blueprint);
       car.transform().setPosition({20.0f * static_cast<float>(i), 10, 200});
       car.SetActive(false);
       r.parked.push_back(car.GetComponent<VehicleController>());
@@ -381,10 +381,10 @@ LapScene buildLapRace(kv::Engine& e, bool withExplosion) {
     auto& banner = e.createObject("Banner", &boom);
     l.explosion->partsToDeactive.push_back(&banner);
   }
-  vehicle::VehicleSpec spec;
-  spec.role = vehicle::VehicleRole::Opponent;
-  spec.opponentEnabled = false;
-  auto& ai = vehicle::buildVehicle(e, spec);
+  vehicle::VehicleSpec blueprint;
+  blueprint.role = vehicle::VehicleRole::Opponent;
+  blueprint.opponentEnabled = false;
+  auto& ai = vehicle::buildVehicle(e, blueprint);
   ai.transform().setPosition({50, 0, 50});
   l.opponent = ai.GetComponent<SAICSmartAICar>();
   l.opponentCollider = ai.find("Body")->GetComponent<kv::BoxCollider>();

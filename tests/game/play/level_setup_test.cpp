@@ -110,10 +110,10 @@ TEST(LevelSetup, OpponentsAreHiddenWhileTheProfileModeIsOne) {
     o.extra = [&](kv::Engine& e, play_test::MiniLevelScene& s) {
       Level& level = *s.levels->Levels[0];
       for (int i = 0; i < 2; ++i) {
-        vehicle::VehicleSpec spec;
-        spec.role = vehicle::VehicleRole::Opponent;
-        spec.name = "Opponent" + std::to_string(i);
-        auto& car = vehicle::buildVehicle(e, spec);
+        vehicle::VehicleSpec blueprint;
+        blueprint.role = vehicle::VehicleRole::Opponent;
+        blueprint.name = "Opponent" + std::to_string(i);
+        auto& car = vehicle::buildVehicle(e, blueprint);
         car.setParent(&level.gameObject());
         level.smartCarList.push_back(car.GetComponent<SAICSmartAICar>());
         cars.push_back(&car);
@@ -136,10 +136,10 @@ TEST(LevelSetup, IntroCamerasAndStaggeredOpponentRelease) {
       auto& cam = e.createObject("Intro" + std::to_string(i), &level.gameObject());
       cam.AddComponent<kv::Camera>();
       level.CamerasList.push_back(&cam);
-      vehicle::VehicleSpec spec;
-      spec.role = vehicle::VehicleRole::Opponent;
-      spec.opponentEnabled = false;
-      auto& car = vehicle::buildVehicle(e, spec);
+      vehicle::VehicleSpec blueprint;
+      blueprint.role = vehicle::VehicleRole::Opponent;
+      blueprint.opponentEnabled = false;
+      auto& car = vehicle::buildVehicle(e, blueprint);
       car.setParent(&level.gameObject());
       level.smartCarList.push_back(car.GetComponent<SAICSmartAICar>());
       cars.push_back(car.GetComponent<SAICSmartAICar>());

@@ -163,9 +163,9 @@ void MiniLevel::build(kv::Engine& e) {
   s.spawner->resetAnim->setEnabled(false);
   s.spawner->reviveText = &child(e, &prompt, "Caption").AddComponent<kv::Text>();
   if (options.vehicle) {
-    vehicle::VehicleSpec spec;
-    spec.name = "TestCar";
-    s.spawner->selectableVehicles.push_back(vehicle::vehiclePrefab(spec));
+    vehicle::VehicleSpec blueprint;
+    blueprint.name = "TestCar";
+    s.spawner->selectableVehicles.push_back(vehicle::vehiclePrefab(blueprint));
   }
   if (options.extra) options.extra(e, s);
 }

@@ -21,9 +21,9 @@ void expectNear(kv::Vec3 a, kv::Vec3 b, float tolerance = 1e-3f) {
 
 // A vehicle placed on the course, ready to be taken over.
 VehicleController& parkedCar(kv::Engine& e, kv::Vec3 at, const std::string& name) {
-  vehicle::VehicleSpec spec;
-  spec.name = name;
-  auto& car = vehicle::buildVehicle(e, spec);
+  vehicle::VehicleSpec blueprint;
+  blueprint.name = name;
+  auto& car = vehicle::buildVehicle(e, blueprint);
   car.transform().setPosition(at);
   return *car.GetComponent<VehicleController>();
 }
