@@ -14,6 +14,10 @@ void uploadRgba(GLuint texture, int width, int height, const unsigned char* rgba
   std::vector<unsigned char> flipped(row * height);
   for (int y = 0; y < height; ++y)
     std::copy(rgba + row * (height - 1 - y), rgba + row * (height - y), flipped.begin() + static_cast<std::ptrdiff_t>(row * y));
+  // Textures are met while a frame is drawn (a picture's first use): leave
+  // the texture the caller has bound on the active unit where it was.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
@@ -22,6 +26,7 @@ void uploadRgba(GLuint texture, int width, int height, const unsigned char* rgba
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 TextureCache::TextureCache(std::vector<std::string> assetDirs, kv::Log& log)

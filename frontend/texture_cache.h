@@ -43,6 +43,7 @@ class TextureCache {
 };
 
 // Uploads RGBA pixels (rows top to bottom) as a mipmapped, repeating texture.
+// The texture bound on the active unit stays bound.
 void uploadRgba(GLuint texture, int width, int height, const unsigned char* rgba);
 
 }  // namespace frontend

@@ -381,6 +381,59 @@ TEST_F(WindowTest, FillsTogglesAndSlidersShowTheirState) {
   EXPECT_GT(countIn(img, rectOf(checked), blueIn), 1000);
 }
 
+// A picture seen for the first time is uploaded while the canvas is drawn; a
+// label drawn after it in the same frame must still read the font. A dark
+// picture sampled as the font hides the label, a light one turns its glyphs
+// into solid boxes: either way the first frame differs from the next one.
+TEST_F(WindowTest, LabelAfterAPictureUploadedInTheSameFrameKeepsItsGlyphs) {
+  KV_NEEDS_DISPLAY();
+  open();
+  kv::Engine& e = world.engine();
+  kv::GameObject& canvas = e.createObject("Canvas");
+  canvas.AddComponent<kv::Canvas>();
+  auto widget = [&](const char* name, kv::Vec2 pos, kv::Vec2 size) -> kv::GameObject& {
+    kv::GameObject& go = e.createObject(name, &canvas);
+    auto& rt = go.AddComponent<kv::RectTransform>();
+    rt.anchoredPosition = pos;
+    rt.sizeDelta = size;
+    return go;
+  };
+  widget("Backing", {0, 0}, {900, 300}).AddComponent<kv::Image>().color = {0.05f, 0.05f, 0.08f, 1};
+  auto& icon = widget("Icon", {-300, 0}, {120, 120}).AddComponent<kv::Image>();
+  kv::GameObject& labelObject = widget("Label", {120, 0}, {560, 120});
+  auto& label = labelObject.AddComponent<kv::Text>();
+  label.text = test::kLabelText;
+  label.fontSize = 64;
+  label.bold = true;
+  label.color = {1, 0.85f, 0.2f, 1};
+
+  auto glyphs = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 110; };
+  const struct {
+    const char* what;
+    unsigned char rgb[3];
+  } pictures[] = {{"a dark green picture", {20, 160, 40}}, {"a white picture", {255, 255, 255}}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.what);
+    auto texture = std::make_shared<kv::Texture>();
+    texture->width = texture->height = 4;
+    for (int i = 0; i < 16; ++i) texture->rgba.insert(texture->rgba.end(), {p.rgb[0], p.rgb[1], p.rgb[2], 255});
+    icon.sprite = texture;
+    frames(1);  // the frame that uploads the picture
+    const RgbaImage first = shot();
+    frames(1);
+    const RgbaImage next = shot();
+
+    const Rect iconRect = nodeOf(window->layouts(), &icon.gameObject())->rect;
+    const Rgb centre = at(first, static_cast<int>(iconRect.center().x), static_cast<int>(iconRect.center().y));
+    EXPECT_NEAR(centre.g, p.rgb[1], 8) << "the icon shows its picture";
+    const Rect labelRect = nodeOf(window->layouts(), &labelObject)->rect;
+    const int steady = countIn(next, labelRect, glyphs);
+    EXPECT_GT(steady, 1500) << "yellow glyph pixels of the label";
+    EXPECT_LT(steady, static_cast<int>(labelRect.w * labelRect.h) / 3);
+    EXPECT_NEAR(countIn(first, labelRect, glyphs), steady, steady / 50) << "the label in the upload's frame";
+  }
+}
+
 TEST_F(WindowTest, LayerCullDistanceHidesFarRenderersOfThatLayer) {
   KV_NEEDS_DISPLAY();
   open();
