@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace kv {
@@ -32,6 +33,7 @@ class Routine {
   struct promise_type {
     Wait wait;
     std::exception_ptr error;
+    std::shared_ptr<void> held;  // kept alive as long as the routine
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
     }
@@ -56,6 +58,11 @@ class Routine {
     if (h_) h_.destroy();
   }
   Handle release() { return std::exchange(h_, {}); }
+  // Keeps p alive until the routine ends: a coroutine lambda's captures live
+  // in the lambda object, which must outlive the routine it started.
+  void hold(std::shared_ptr<void> p) {
+    if (h_) h_.promise().held = std::move(p);
+  }
 
  private:
   Handle h_;

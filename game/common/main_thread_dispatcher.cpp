@@ -7,8 +7,13 @@ namespace MainThreadDispatcher {
 
 void EnqueueRoutine(kv::Component& owner, std::function<kv::Routine()> routine) {
   kv::Ref<kv::Component> target(owner);
-  owner.engine().services().dispatcher->post([target, routine = std::move(routine)] {
-    if (kv::Component* c = target.getIfAlive()) c->StartCoroutine(routine());
+  auto maker = std::make_shared<std::function<kv::Routine()>>(std::move(routine));
+  owner.engine().services().dispatcher->post([target, maker] {
+    kv::Component* c = target.getIfAlive();
+    if (!c) return;
+    kv::Routine r = (*maker)();
+    r.hold(maker);  // the routine may be a lambda whose captures it reads
+    c->StartCoroutine(std::move(r));
   });
 }
 

@@ -47,7 +47,12 @@ TEST(BackController, HidesTheBannerAndReturnsToTheMenus) {
     menutest::FakeAds* ads = nullptr;
     w->registerScene("Level", [&](kv::Engine& e) {
       e.createObject("Back").AddComponent<BackController>();
-      if (withAds) ads = &e.createObject("Ads").AddComponent<menutest::FakeAds>();
+      if (withAds) {
+        // The ad policy lives across scene loads, as the real one does.
+        auto& adsObject = e.createObject("Ads");
+        ads = &adsObject.AddComponent<menutest::FakeAds>();
+        e.dontDestroyOnLoad(adsObject);
+      }
     });
     registerTargets(w);
     w->loadSceneNow("Level");
