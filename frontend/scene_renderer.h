@@ -25,7 +25,10 @@ struct SceneStats {
 
 struct SceneRendererOptions {
   bool shadows = true;
-  int shadowMapSize = 1024;
+  // Texels of about 4 cm over the shadowed area: at twice that size the
+  // depth bias grows past the gap under a car body and light leaks through
+  // its shadow in stripes.
+  int shadowMapSize = 2048;
   float shadowRadius = 45;  // metres around the camera's focus that get sun shadows
 };
 
