@@ -93,7 +93,8 @@ void buildLevelScreen(MenuBuild& b) {
     // Over the lower half, so the name stays readable.
     ui::Rect lower = ui::fill();
     lower.anchorMax = {1, 0.5f};
-    auto& overlay = ui::panel(e, go, "LockOverlay", lower, kv::Color{0.03f, 0.04f, 0.08f, 0.96f}, 14);
+    // Opaque: the hint under it must not show through between the coin and the price.
+    auto& overlay = ui::panel(e, go, "LockOverlay", lower, kv::Color{0.03f, 0.04f, 0.08f, 1}, 14);
     overlay.raycastTarget = false;  // the tap goes to the button, which offers the purchase
     icon(e, overlay.gameObject(), "Padlock", ui::at(0, 0.5f, 40, 0, 36, 36), b.art.padlock);
     lock.priceText = &price(e, overlay.gameObject(), "Price", ui::centered(20, 0, 170, 40), b.art.coin, look::body);

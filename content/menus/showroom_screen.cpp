@@ -105,10 +105,10 @@ void driveOutShowroom(MenuBuild& b, kv::GameObject& s) {
 
   auto& figures = ui::panel(e, s, "Figures", ui::at(0, 0.5f, 160, 10, 270, 300), kv::Color{0, 0, 0, 0.45f}, 16);
   figures.raycastTarget = false;
-  figureBar(b, figures.gameObject(), "Speed", "SPEED", -20, vm.SpeedBars);
-  figureBar(b, figures.gameObject(), "Acceleration", "ACCELERATION", -90, vm.AccBars);
-  figureBar(b, figures.gameObject(), "Control", "CONTROL", -160, vm.CtrlBars);
-  figureBar(b, figures.gameObject(), "Nitro", "NITRO", -230, vm.N2oBars);
+  figureBar(b, figures.gameObject(), "Speed", "SPEED", -50, vm.SpeedBars);
+  figureBar(b, figures.gameObject(), "Acceleration", "ACCELERATION", -120, vm.AccBars);
+  figureBar(b, figures.gameObject(), "Control", "CONTROL", -190, vm.CtrlBars);
+  figureBar(b, figures.gameObject(), "Nitro", "NITRO", -260, vm.N2oBars);
 }
 
 void orbitShowroom(MenuBuild& b, kv::GameObject& s) {
