@@ -142,9 +142,7 @@ void AutoplayDriver::frame(kv::Engine& engine) {
 void AutoplayDriver::startLevel(kv::Engine& engine) {
   const PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
   if (!store) return fail(engine, "Autoplay: the level started without a profile store");
-  goldBefore_ = store->playerData.PlayerGold;
-  cashBefore_ = store->playerData.PlayerCash;
-  xpBefore_ = store->playerData.xpoints;
+  before_ = Balances::of(store);
   pilot_ = std::make_unique<PlayDriver>(PlayRequest{MConstants::CurrentGameMode, MConstants::CurrentLevelNumber, {}});
   engine.log().info("Autoplay: the autopilot drives career level " + std::to_string(MConstants::CurrentLevelNumber));
 }
@@ -154,22 +152,10 @@ bool AutoplayDriver::levelOver(kv::Engine&) { return pilot_ && pilot_->finished(
 // The attempt as the --play runner reports it, with the rewards this run paid.
 void AutoplayDriver::report(kv::Engine& engine) {
   const PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
-  Timer* timer = Timer::Instance.getIfAlive();
-  const bool won = MConstants::isPlayerWin;
-  const int stars = won && timer ? timer->getStars() : 0;
-  const double seconds = timer ? timer->time : 0.0;
-  const int gold = store ? store->playerData.PlayerGold - goldBefore_ : 0;
-  const int cash = store ? store->playerData.PlayerCash - cashBefore_ : 0;
-  const int xp = store ? store->playerData.xpoints - xpBefore_ : 0;
-  char buf[256];
-  std::snprintf(buf, sizeof buf,
-                "{\"mode\": \"%s\", \"level\": %d, \"result\": \"%s\", \"stars\": %d, \"time\": %.2f, "
-                "\"gold\": %d, \"cash\": %d, \"xp\": %d}",
-                toString(MConstants::CurrentGameMode), MConstants::CurrentLevelNumber, won ? "Won" : "Lost", stars,
-                seconds, gold, cash, xp);
-  line_ = buf;
+  const AttemptResult result = readAttempt(MConstants::CurrentGameMode, MConstants::CurrentLevelNumber, before_, store);
+  line_ = toJsonLine(result);
   engine.log().info(std::string("Autoplay: the level ended: ") + line_);
-  if (!won) fail(engine, "Autoplay: the autopilot lost level " + std::to_string(MConstants::CurrentLevelNumber));
+  if (!result.won) fail(engine, "Autoplay: the autopilot lost level " + std::to_string(MConstants::CurrentLevelNumber));
   if (store && !store->lastSaveSucceeded()) fail(engine, "Autoplay: the profile could not be saved");
 }
 

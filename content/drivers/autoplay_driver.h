@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "content/drivers/attempt_result.h"
 #include "content/session.h"
 #include "game/menus/menu_names.h"
 
@@ -63,7 +64,7 @@ class AutoplayDriver : public SessionDriver {
 
   // The level: the --play runner drives; the rewards are counted from here.
   std::unique_ptr<PlayDriver> pilot_;
-  int goldBefore_ = 0, cashBefore_ = 0, xpBefore_ = 0;
+  Balances before_;  // when the level began
 };
 
 // The --autoplay branch of makeDriver.

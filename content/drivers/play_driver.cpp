@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "content/drivers/attempt_result.h"
 #include "content/level/scene_parts.h"
 #include "content/level/level_scene.h"
 #include "content/profile_store_builder.h"
@@ -82,9 +83,7 @@ void PlayDriver::begin(kv::Engine& engine) {
     p.LastUnlockedRaceModeLevel = std::max(p.LastUnlockedRaceModeLevel, request_.level);
     p.currentSelectRaceModeLevel = request_.level;
   }
-  goldBefore_ = p.PlayerGold;
-  cashBefore_ = p.PlayerCash;
-  xpBefore_ = p.xpoints;
+  before_ = Balances::of(store_.getIfAlive());
 
   MConstants::CurrentGameMode = request_.mode;
   if (request_.mode != GAME_MODES::FREE) MConstants::CurrentLevelNumber = request_.level;
@@ -162,21 +161,8 @@ void PlayDriver::drive(kv::Engine& engine) {
 
 void PlayDriver::report(kv::Engine& engine) {
   const PlayerDataController* store = store_.getIfAlive();
-  Timer* timer = Timer::Instance.getIfAlive();
-  const bool won = MConstants::isPlayerWin;
   const int level = request_.mode == GAME_MODES::FREE ? MConstants::CurrentLevelNumber : request_.level;
-  // Free drive keeps no stars.
-  const int stars = won && timer && request_.mode != GAME_MODES::FREE ? timer->getStars() : 0;
-  const double seconds = timer ? timer->time : 0.0;
-  const int gold = store ? store->playerData.PlayerGold - goldBefore_ : 0;
-  const int cash = store ? store->playerData.PlayerCash - cashBefore_ : 0;
-  const int xp = store ? store->playerData.xpoints - xpBefore_ : 0;
-  char buf[256];
-  std::snprintf(buf, sizeof buf,
-                "{\"mode\": \"%s\", \"level\": %d, \"result\": \"%s\", \"stars\": %d, \"time\": %.2f, "
-                "\"gold\": %d, \"cash\": %d, \"xp\": %d}",
-                toString(request_.mode), level, won ? "Won" : "Lost", stars, seconds, gold, cash, xp);
-  line_ = buf;
+  line_ = toJsonLine(readAttempt(request_.mode, level, before_, store));
   if (store && !store->lastSaveSucceeded()) {
     engine.log().error("The profile could not be saved");
     exitCode_ = 1;

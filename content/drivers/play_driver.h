@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "content/drivers/attempt_result.h"
 #include "content/session.h"
 #include "game/state/mconstants.h"
 
@@ -59,7 +60,7 @@ class PlayDriver : public SessionDriver {
   int exitCode_ = 0;
   std::string line_;
   kv::Ref<PlayerDataController> store_;
-  int goldBefore_ = 0, cashBefore_ = 0, xpBefore_ = 0;
+  Balances before_;  // when the attempt began
   kv::Ref<kv::GameObject> driven_;
   kv::Ref<vehicle::Autopilot> pilot_;
   int resets_ = 0, switches_ = 0;
