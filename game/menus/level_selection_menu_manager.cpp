@@ -84,6 +84,8 @@ void LevelUIController::OnEnable() {
 }
 
 void LevelUIController::RefreshState() {
+  // A button of the grid not on display has not been enabled yet.
+  if (!playerData) playerData = currentProfile();
   auto& p = *playerData;
   const int open = MConstants::CurrentGameMode == GAME_MODES::LEVEL ? p.LastUnlockedLevel : p.LastUnlockedRaceModeLevel;
   if (levelID > open) {

@@ -1,4 +1,5 @@
 // The menu scene as built: its lists, its bindings and its first look.
+#include "game/menus/level_selection_menu_manager.h"
 #include "content/menus/ui_scene.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +242,22 @@ TEST(MenuSettings, TheShowroomNeedsFiveVehicles) {
               std::string::npos)
         << e.what();
   }
+}
+
+// The ad unlock redraws every level button, also those of the grid not on
+// display, which have never been enabled.
+TEST(UIScene, AdUnlockInTheMegaGridRedrawsItsButtons) {
+  MenuWorld m;
+  m.bootIntoMenus();
+  m.profile().LastUnlockedLevel = 5;  // opens the mega-ramp mode
+  m.press("MenuCanvas/MainMenu/Play");
+  m.press("MenuCanvas/ModeSelection/MegaRamp");
+  ASSERT_FALSE(m.ui.isActive("MenuCanvas/LevelSelection/CareerGrid"));
+  EXPECT_TRUE(m.ui.isActive("MenuCanvas/LevelSelection/MegaGrid/Level02/Padlock"));
+  LevelSelectionMenuManager::Instance->UnlockLevel();
+  EXPECT_EQ(m.profile().LastUnlockedRaceModeLevel, 2);
+  EXPECT_FALSE(m.ui.isActive("MenuCanvas/LevelSelection/MegaGrid/Level02/Padlock"));
+  // The current-level look follows the career selection in every mode.
+  EXPECT_TRUE(m.ui.isActive("MenuCanvas/LevelSelection/MegaGrid/Level02/Button"));
+  EXPECT_FALSE(m.w.logs().contains("unset reference"));
 }
