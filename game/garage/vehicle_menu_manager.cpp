@@ -25,8 +25,8 @@ VehicleMenuManager::VehicleMenuManager() {
 }
 
 void VehicleMenuManager::showOnDisplay(kv::GameObject& car) {
-  if (auto* animator = car.GetComponent<kv::Animator>()) animator->setEnabled(true);
   car.SetActive(true);
+  if (auto* animator = car.GetComponent<kv::Animator>()) animator->setEnabled(true);
 }
 
 void VehicleMenuManager::OnEnable() {

@@ -1,6 +1,5 @@
 #pragma once
-// The boot screen: shows the splash for 5 seconds, offers the app-open ad,
-// then loads the menu scene.
+// The boot screen: shows the splash for 5 seconds, then loads the menu scene.
 #include "engine/core/engine.h"
 
 class Splash : public kv::Component {

@@ -105,10 +105,8 @@ void VehicleSpawner::Spawn() {
     PlayerFollower->target = spawned;
     PlayerFollower->setEnabled(true);
   }
-  if (auto* controller = spawned->GetComponent<VehicleController>()) {
-    controller->canControl = true;
-    if (rig) rig->SetTarget(*spawned);
-  }
+  if (auto* controller = spawned->GetComponent<VehicleController>()) controller->canControl = true;
+  if (rig) rig->SetTarget(*spawned);
   player = spawned;
 }
 
