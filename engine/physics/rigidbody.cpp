@@ -44,8 +44,16 @@ void Rigidbody::setIsKinematic(bool on) {
   if (physics_) physics_->bodySettingsChanged(*this);
 }
 
+void Rigidbody::setFreezeRotation(bool on) {
+  if (freezeRotation_ == on) return;
+  freezeRotation_ = on;
+  if (physics_) physics_->bodySettingsChanged(*this);
+}
+
 void Rigidbody::pushSettings() {
   if (!body_) return;
+  body_->setAngularFactor(freezeRotation_ ? 0.0f : 1.0f);
+  if (freezeRotation_) body_->setAngularVelocity(btVector3(0, 0, 0));
   if (!kinematic_) {
     btVector3 inertia(0, 0, 0);
     body_->getCollisionShape()->calculateLocalInertia(mass_, inertia);

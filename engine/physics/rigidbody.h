@@ -33,6 +33,9 @@ class Rigidbody : public Component {
   // A kinematic body follows its transform and pushes dynamic bodies.
   bool isKinematic() const { return kinematic_; }
   void setIsKinematic(bool on);
+  // A body with frozen rotation is never turned by physics (forces, contacts).
+  bool freezeRotation() const { return freezeRotation_; }
+  void setFreezeRotation(bool on);
 
   Vec3 velocity() const;
   void setVelocity(Vec3 v);
@@ -76,7 +79,7 @@ class Rigidbody : public Component {
   void pushSettings();
 
   float mass_ = 1, drag_ = 0, angularDrag_ = 0.05f;
-  bool useGravity_ = true, kinematic_ = false;
+  bool useGravity_ = true, kinematic_ = false, freezeRotation_ = false;
   Vec3 velocity_{}, angularVelocity_{};  // while not in the world
   Vec3 com_{};
   bool comSet_ = false;

@@ -16,6 +16,7 @@ void OrbitCamera::Start() {
   rotationYAxis = std::atan2(f.x, f.z) * kv::kRad2Deg;
   rotationXAxis = -std::asin(std::clamp(f.y, -1.0f, 1.0f)) * kv::kRad2Deg;
   originalAutoRotateSpeed = autoRotateSpeed;
+  if (auto* body = gameObject().GetComponent<kv::Rigidbody>()) body->setFreezeRotation(true);
 }
 
 void OrbitCamera::Update() {

@@ -208,3 +208,19 @@ TEST(Bodies, RestingBodySleepsAndWakesWhenPushed) {
   rb.WakeUp();
   EXPECT_FALSE(rb.IsSleeping());
 }
+
+namespace {
+TEST(Bodies, FrozenRotationIgnoresTorqueButStillMoves) {
+  test::TestWorld w;
+  auto& free = box(w.engine(), {0, 5, 0});
+  auto& frozen = box(w.engine(), {5, 5, 0});
+  frozen.setFreezeRotation(true);
+  w.frames(1);
+  for (Rigidbody* rb : {&free, &frozen}) rb->AddTorque({0, 10, 0}, ForceMode::Impulse);
+  w.seconds(0.5);
+  EXPECT_GT(free.angularVelocity().length(), 1.0f);
+  EXPECT_LT(frozen.angularVelocity().length(), 1e-4f);
+  EXPECT_LT(frozen.transform().position().y, 5.0f);  // gravity still acts
+  EXPECT_NEAR(frozen.transform().rotation().w, 1.0f, 1e-5f);
+}
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/rigidbody.h"
+
 #include "game/garage/orbit_camera.h"
 #include "tests/game/menus/menu_test_support.h"
 
@@ -131,12 +133,17 @@ struct Orbit {
   kv::test::TestWorld w;
   OrbitCamera* cam = nullptr;
   kv::GameObject* target = nullptr;
-  Orbit() {
-    w->registerScene("S", [this](kv::Engine& e) {
+  kv::Rigidbody* body = nullptr;
+  explicit Orbit(bool withBody = false) {
+    w->registerScene("S", [this, withBody](kv::Engine& e) {
       target = &e.createObject("Target");
       target->transform().setPosition({10, 1, 5});
       auto& go = e.createObject("Camera");
       go.transform().setRotation(kv::Quat::euler(30, 90, 0));
+      if (withBody) {
+        body = &go.AddComponent<kv::Rigidbody>();
+        body->setUseGravity(false);
+      }
       cam = &go.AddComponent<OrbitCamera>();
       cam->target = target;
     });
@@ -159,6 +166,12 @@ TEST(OrbitCamera, StartsFromItsOwnOrientationAndCirclesTheTarget) {
   // Looking at the target.
   const kv::Vec3 forward = o.cam->transform().forward();
   EXPECT_NEAR(kv::dot(forward, offset.normalized()), -1.0f, 1e-4f);
+}
+
+TEST(OrbitCamera, FreezesTheRotationOfItsRigidBody) {
+  Orbit o(true);
+  ASSERT_NE(o.body, nullptr);
+  EXPECT_TRUE(o.body->freezeRotation());
 }
 
 TEST(OrbitCamera, DragsGiveMomentumThatFadesAndPitchStaysInItsLimits) {
