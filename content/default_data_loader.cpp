@@ -2,24 +2,19 @@
 
 #include <cmath>
 #include <limits>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "content/strict_entry.h"
 #include "engine/services/files.h"
 
 using nlohmann::json;
 
 namespace {
 
-// One JSON object being read: each field is taken once, and leftovers are errors.
-class Entry {
+class Entry : public content::StrictEntry<DefaultDataError> {
  public:
-  Entry(const json& j, std::string where) : j_(j), where_(std::move(where)) {
-    if (!j_.is_object()) fail("expected an object");
-  }
-
-  [[noreturn]] void fail(const std::string& what) const { throw DefaultDataError(where_ + ": " + what); }
+  using StrictEntry::StrictEntry;
 
   std::int32_t integer(const char* key, std::int64_t min, std::int64_t max) {
     const json& v = take(key);
@@ -53,23 +48,6 @@ class Entry {
     if (!v.is_array()) fail(std::string("'") + key + "' must be an array");
     return v;
   }
-
-  void done() const {
-    for (auto it = j_.begin(); it != j_.end(); ++it)
-      if (!taken_.count(it.key())) fail("unknown field '" + it.key() + "'");
-  }
-
- private:
-  const json& take(const char* key) {
-    auto it = j_.find(key);
-    if (it == j_.end()) fail(std::string("missing field '") + key + "'");
-    taken_.insert(key);
-    return *it;
-  }
-
-  const json& j_;
-  std::string where_;
-  std::set<std::string> taken_;
 };
 
 json parse(std::string_view text, const std::string& file) {

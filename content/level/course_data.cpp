@@ -2,29 +2,20 @@
 
 #include <cmath>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "content/strict_entry.h"
 
 using nlohmann::json;
 
 namespace content::level {
 namespace {
 
-// One JSON object being read: every field is taken at most once and fields
-// nobody asked for are errors, so a misspelt key never goes unnoticed.
-class Entry {
+class Entry : public content::StrictEntry<CourseDataError> {
  public:
-  Entry(const json& j, std::string where) : j_(j), where_(std::move(where)) {
-    if (!j_.is_object()) fail("expected an object");
-  }
-  Entry(const Entry&) = delete;
-  ~Entry() = default;
-
-  [[noreturn]] void fail(const std::string& what) const { throw CourseDataError(where_ + ": " + what); }
-  const std::string& where() const { return where_; }
-  bool has(const char* key) const { return j_.contains(key); }
+  using StrictEntry::StrictEntry;
 
   float number(const char* key, float min, float max) {
     const json& v = take(key);
@@ -108,28 +99,12 @@ class Entry {
   }
   const json* optionalObject(const char* key) { return has(key) ? &object(key) : nullptr; }
 
-  void done() const {
-    for (auto it = j_.begin(); it != j_.end(); ++it)
-      if (!taken_.count(it.key())) fail("unknown field '" + it.key() + "'");
-  }
-
  private:
-  static std::string quote(const char* key) { return std::string("'") + key + "'"; }
   static std::string num(float f) {
     std::ostringstream s;
     s << f;
     return s.str();
   }
-  const json& take(const char* key) {
-    auto it = j_.find(key);
-    if (it == j_.end()) fail(std::string("missing field '") + key + "'");
-    taken_.insert(key);
-    return *it;
-  }
-
-  const json& j_;
-  std::string where_;
-  std::set<std::string> taken_;
 };
 
 std::string sub(const Entry& e, const std::string& what, std::size_t i) {

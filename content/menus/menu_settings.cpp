@@ -1,9 +1,9 @@
 #include "content/menus/menu_settings.h"
 
-#include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "content/strict_entry.h"
 #include "engine/services/files.h"
 #include "engine/services/platform.h"
 
@@ -13,13 +13,9 @@ namespace content {
 
 namespace {
 
-// One JSON object of a settings file: fields are taken by name; leftovers are errors.
-class Fields {
+class Fields : public content::StrictEntry<MenuSettingsError> {
  public:
-  Fields(const json& j, std::string file) : j_(j), file_(std::move(file)) {
-    if (!j_.is_object()) fail("the file must hold one object");
-  }
-  [[noreturn]] void fail(const std::string& what) const { throw MenuSettingsError(file_ + ": " + what); }
+  Fields(const json& j, std::string file) : StrictEntry(j, std::move(file), "the file must hold one object") {}
 
   std::string text(const char* key) {
     const json& v = take(key);
@@ -44,21 +40,6 @@ class Fields {
     }
     return out;
   }
-  void done() const {
-    for (auto it = j_.begin(); it != j_.end(); ++it)
-      if (!taken_.count(it.key())) fail("unknown field '" + it.key() + "'");
-  }
-
- private:
-  const json& take(const char* key) {
-    auto it = j_.find(key);
-    if (it == j_.end()) fail(std::string("missing field '") + key + "'");
-    taken_.insert(key);
-    return *it;
-  }
-  const json& j_;
-  std::string file_;
-  std::set<std::string> taken_;
 };
 
 json parse(std::string_view text, const std::string& file) {
