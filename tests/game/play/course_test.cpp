@@ -391,17 +391,30 @@ LapScene buildLapRace(kv::Engine& e, bool withExplosion) {
   return l;
 }
 
-TEST(LapRace, ThirdValidCrossingFinishesTwoLaps) {
+// A mini level holding the lap race and the colliders that visit it, loaded.
+struct LapRaceLevel {
   LapScene l;
   Visitors v;
-  MiniLevelOptions o;
-  o.vehicle = false;
-  o.extra = [&](kv::Engine& e, MiniLevelScene&) {
-    l = buildLapRace(e, true);
-    v.make(e);
-  };
-  MiniLevel m(o);
-  m.load();
+  MiniLevel m;
+  explicit LapRaceLevel(bool withExplosion) : m(options(withExplosion)) { m.load(); }
+
+ private:
+  MiniLevelOptions options(bool withExplosion) {
+    MiniLevelOptions o;
+    o.vehicle = false;
+    o.extra = [this, withExplosion](kv::Engine& e, MiniLevelScene&) {
+      l = buildLapRace(e, withExplosion);
+      v.make(e);
+    };
+    return o;
+  }
+};
+
+TEST(LapRace, ThirdValidCrossingFinishesTwoLaps) {
+  LapRaceLevel race(true);
+  auto& l = race.l;
+  auto& v = race.v;
+  auto& m = race.m;
   m.frames(1);
   LevelsManager& lm = *m.s.levels;
   MConstants::isPlayerWin = true;  // the lap race leaves the win flag alone
@@ -424,16 +437,10 @@ TEST(LapRace, ThirdValidCrossingFinishesTwoLaps) {
 }
 
 TEST(LapRace, CountingVolumeIgnoresAnInvalidCrossing) {
-  LapScene l;
-  Visitors v;
-  MiniLevelOptions o;
-  o.vehicle = false;
-  o.extra = [&](kv::Engine& e, MiniLevelScene&) {
-    l = buildLapRace(e, true);
-    v.make(e);
-  };
-  MiniLevel m(o);
-  m.load();
+  LapRaceLevel race(true);
+  auto& l = race.l;
+  auto& v = race.v;
+  auto& m = race.m;
   m.frames(1);
   l.counter->OnTriggerEnter(*v.playerCabin);
   EXPECT_EQ(m.s.levels->PlayerLaps, 0);
@@ -445,16 +452,10 @@ TEST(LapRace, WrongWayExplodesAndEndsLostLater) {
     double after;
   } cases[] = {{true, 5}, {false, 1}};
   for (const auto& c : cases) {
-    LapScene l;
-    Visitors v;
-    MiniLevelOptions o;
-    o.vehicle = false;
-    o.extra = [&](kv::Engine& e, MiniLevelScene&) {
-      l = buildLapRace(e, c.explosion);
-      v.make(e);
-    };
-    MiniLevel m(o);
-    m.load();
+    LapRaceLevel race(c.explosion);
+    auto& l = race.l;
+    auto& v = race.v;
+    auto& m = race.m;
     m.frames(2);
     MConstants::isPlayerWin = true;
     l.line->OnTriggerEnter(*v.playerBody);  // needs "PlayerCollider"
@@ -480,16 +481,10 @@ TEST(LapRace, WrongWayExplodesAndEndsLostLater) {
 }
 
 TEST(LapRace, OpponentsCountLapsAndBrakeAfterTheLast) {
-  LapScene l;
-  Visitors v;
-  MiniLevelOptions o;
-  o.vehicle = false;
-  o.extra = [&](kv::Engine& e, MiniLevelScene&) {
-    l = buildLapRace(e, false);
-    v.make(e);
-  };
-  MiniLevel m(o);
-  m.load();
+  LapRaceLevel race(false);
+  auto& l = race.l;
+  auto& v = race.v;
+  auto& m = race.m;
   m.frames(1);
   LevelsManager& lm = *m.s.levels;
   l.checker->OnTriggerEnter(*l.opponentCollider);  // the checker is the player's
@@ -510,16 +505,10 @@ TEST(LapRace, OpponentsCountLapsAndBrakeAfterTheLast) {
 }
 
 TEST(LapRace, StandingOnAValidLineHidesTheCylinderAfterThreeSeconds) {
-  LapScene l;
-  Visitors v;
-  MiniLevelOptions o;
-  o.vehicle = false;
-  o.extra = [&](kv::Engine& e, MiniLevelScene&) {
-    l = buildLapRace(e, false);
-    v.make(e);
-  };
-  MiniLevel m(o);
-  m.load();
+  LapRaceLevel race(false);
+  auto& l = race.l;
+  auto& v = race.v;
+  auto& m = race.m;
   m.seconds(2);
   l.line->OnTriggerStay(*v.playerCabin);
   EXPECT_TRUE(l.cylinder->activeSelf());
