@@ -2,6 +2,10 @@
 
 #include "content/menus/menu_widgets.h"
 #include "content/profile_store_builder.h"
+#include "game/analytics/analytics_manager.h"
+#include "game/analytics/engine_analytics_script.h"
+#include "game/analytics/zelk_analysis_manager.h"
+#include "game/analytics/zelk_device_settings.h"
 #include "game/menus/back_keys.h"
 #include "game/menus/splash.h"
 
@@ -9,9 +13,19 @@ namespace content {
 
 namespace p = ui::palette;
 
+// The analytics objects live for the whole run. The device check comes
+// before the ad components so that a low-end device never loads video ads.
+void buildAnalytics(kv::Engine& engine) {
+  engine.createObject("ZelkDeviceSettings").AddComponent<ZelkDeviceSettings>();
+  engine.createObject("EngineAnalyticsScript").AddComponent<EngineAnalyticsScript>();
+  engine.createObject("ZelkAnalysisManager").AddComponent<ZelkAnalysisManager>();
+  engine.createObject("AnalyticsManager").AddComponent<AnalyticsManager>();
+}
+
 void buildBootScene(kv::Engine& engine) {
   kv::Engine::ConstructionScope scope(engine);
   buildProfileStore(engine);
+  buildAnalytics(engine);
 
   auto& canvas = ui::canvas(engine, "SplashCanvas", 0);
   menus::backdrop(engine, canvas);

@@ -1,11 +1,14 @@
 #pragma once
 // The boot scene, first in the build order: the splash, which loads the menus
 // after its boot routine, and the long-lived objects that survive every scene
-// change (the profile store with its default data).
+// change (the profile store with its default data, the analytics objects).
 #include "engine/core/engine.h"
 
 namespace content {
 
 void buildBootScene(kv::Engine& engine);
+// The low-end device check, the analytics sender, the ad-event dispatcher
+// and the analytics catalogue; part of the boot scene.
+void buildAnalytics(kv::Engine& engine);
 
 }  // namespace content

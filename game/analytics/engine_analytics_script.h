@@ -1,9 +1,11 @@
 #pragma once
-// The analytics sender as the game's screens call it:
+// The analytics sender that every screen uses:
 //   if (EngineAnalyticsScript::instance)
 //     EngineAnalyticsScript::instance->AddEngineEvent("level_complete", {{"level_index", "3"}});
-// The concrete sender publishes itself in `instance` when created; while
-// none exists, callers skip their events.
+// It forwards each event to the engine's analytics service. It sits in the
+// first scene and survives scene loads; while none exists, callers skip
+// their events.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -12,5 +14,13 @@
 class EngineAnalyticsScript : public kv::Component {
  public:
   static inline kv::Ref<EngineAnalyticsScript> instance;
-  virtual void AddEngineEvent(const std::string& name, const std::map<std::string, std::string>& parameters) = 0;
+
+  void Awake() override;
+  void Start() override;
+
+  // One custom event with this name and these parameters; the service's
+  // answer is not looked at.
+  virtual void AddEngineEvent(const std::string& EventName, const std::map<std::string, std::string>& dictionary);
+  // Hands "EventName levelNum" to the dispatcher's Firebase hook and the log; sends nothing.
+  void AddFirebaseEvent(const std::string& EventName, std::int32_t levelNum);
 };
