@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/physics/rigidbody.h"
 #include "frontend/asset_paths.h"
 #include "frontend/sound_synth.h"
 
@@ -10,6 +11,8 @@ namespace frontend {
 
 namespace {
 constexpr int kOutputRate = 44100;
+// The interface's own sounds come before the scene's.
+constexpr int kInterfacePriority = 16;
 
 // Opens the default device for stereo floats at the mixer's rate (SDL
 // converts if the hardware differs); 0 when there is none.
@@ -115,6 +118,12 @@ std::shared_ptr<const PcmClip> AudioOutput::pcmFor(const std::shared_ptr<kv::Aud
     e.pcm = generated(clip->name);
     if (!e.pcm) log_.warning("Sound '" + label + "' has no samples, no file and no generated sound of that name");
   }
+  if (e.pcm && (clip->loopStart > 0 || clip->loopEnd > 0)) {
+    auto looped = std::make_shared<PcmClip>(*e.pcm);
+    looped->loopStart = clip->loopStart;
+    looped->loopEnd = clip->loopEnd;
+    e.pcm = looped;
+  }
   // Drop entries of clips nobody holds before adding.
   for (auto c = clips_.begin(); c != clips_.end();) c = c->second.source.expired() ? clips_.erase(c) : std::next(c);
   clips_[clip.get()] = e;
@@ -122,10 +131,59 @@ std::shared_ptr<const PcmClip> AudioOutput::pcmFor(const std::shared_ptr<kv::Aud
 }
 
 void AudioOutput::playNamed(const std::string& name, float volume) {
-  mixer_.play(generated(name), {volume, 1, false});
+  Mixer::Params p;
+  p.volume = volume;
+  p.priority = kInterfacePriority;
+  mixer_.play(generated(name), p);
 }
 
-void AudioOutput::syncSource(kv::AudioSource& s) {
+namespace {
+// A jump this far within one frame is a cut or a teleport, not motion.
+constexpr float kTeleportMetres = 25;
+constexpr float kSmoothingSeconds = 0.1f;
+
+// Follows the measured speed smoothly, so frame-time jitter does not wobble
+// the pitch; a body's own velocity is taken as it is.
+kv::Vec3 trackVelocity(kv::Vec3 previous, kv::Vec3 from, kv::Vec3 to, float seconds, const kv::Rigidbody* body) {
+  if (body) return body->velocity();
+  if (seconds <= 1e-4f) return previous;
+  const kv::Vec3 moved = to - from;
+  if (moved.length() > kTeleportMetres) return {};
+  const kv::Vec3 measured = moved * (1.0f / seconds);
+  return previous + (measured - previous) * std::min(1.0f, seconds / kSmoothingSeconds);
+}
+}  // namespace
+
+void AudioOutput::syncListener(const SceneSnapshot& scene, float seconds) {
+  const kv::Camera* camera = scene.mainCamera();
+  if (!camera) return;
+  const kv::Transform& t = camera->transform();
+  const kv::Vec3 at = t.position();
+  listener_.velocity = listenerPlaced_ ? trackVelocity(listener_.velocity, listener_.position, at, seconds,
+                                                       camera->gameObject().GetComponentInParent<kv::Rigidbody>())
+                                       : kv::Vec3{};
+  listener_.position = at;
+  listener_.right = t.right();
+  listenerPlaced_ = true;
+}
+
+Mixer::Params AudioOutput::paramsOf(const kv::AudioSource& s, const SourceState& st) const {
+  Mixer::Params p;
+  p.volume = s.mute ? 0.0f : s.volume;
+  p.pitch = s.pitch;
+  p.loop = s.loop;
+  p.priority = std::clamp(s.priority, kv::AudioSource::kHighestPriority, kv::AudioSource::kLowestPriority);
+  p.bus = s.group == kv::AudioGroup::Music ? Bus::Music : Bus::Effects;
+  if (s.spatialBlend > 0) {
+    const Placement where = place(listener_, st.position, st.velocity, s);
+    p.volume *= where.gain;
+    p.pan = where.pan;
+    p.pitch *= where.pitch;
+  }
+  return p;
+}
+
+void AudioOutput::syncSource(kv::AudioSource& s, float seconds) {
   auto it = sources_.find(&s);
   if (it == sources_.end() || it->second.source.getIfAlive() != &s) {
     SourceState fresh;
@@ -137,14 +195,27 @@ void AudioOutput::syncSource(kv::AudioSource& s) {
   }
   SourceState& st = it->second;
   st.seen = true;
+  if (s.spatialBlend > 0) {
+    const kv::Vec3 at = s.transform().position();
+    st.velocity = st.placed ? trackVelocity(st.velocity, st.position, at, seconds, s.gameObject().GetComponentInParent<kv::Rigidbody>())
+                            : kv::Vec3{};
+    st.position = at;
+    st.placed = true;
+  }
+  const Mixer::Params params = paramsOf(s, st);
+
   const auto shots = s.takeOneShots();
-  for (const auto& shot : shots)
-    if (!s.mute) mixer_.play(pcmFor(shot.clip), {shot.volume * s.volume, s.pitch, false});
+  for (const auto& shot : shots) {
+    if (s.mute) continue;
+    Mixer::Params once = params;
+    once.volume *= shot.volume;
+    once.loop = false;
+    mixer_.play(pcmFor(shot.clip), once);
+  }
   const unsigned plays = s.playCount() - st.playCount;
   const bool restarted = plays > shots.size();
   st.playCount = s.playCount();
 
-  const Mixer::Params params{s.mute ? 0.0f : s.volume, s.pitch, s.loop};
   if (!s.isPlaying() || !s.clip) {
     if (st.voice) mixer_.stop(st.voice);
     st.voice = 0;
@@ -155,21 +226,26 @@ void AudioOutput::syncSource(kv::AudioSource& s) {
     if (st.voice) mixer_.stop(st.voice);
     st.voice = mixer_.play(pcmFor(s.clip), params);
     st.clip = s.clip.get();
-    st.ended = st.voice == 0;
+    // A loop that found no free voice tries again next frame; a clip played
+    // once that found none is over.
+    st.ended = st.voice == 0 && !s.loop;
     return;
   }
   if (st.voice && !mixer_.isPlaying(st.voice)) {
     st.voice = 0;
-    st.ended = true;
+    st.ended = !s.loop;  // a loop that lost its voice to a more important sound comes back
   } else if (st.voice) {
     mixer_.set(st.voice, params);
   }
 }
 
-void AudioOutput::sync(const SceneSnapshot& scene, float masterVolume) {
-  mixer_.setMasterVolume(masterVolume);
+void AudioOutput::sync(const SceneSnapshot& scene, const kv::AudioSettings& settings, float seconds) {
+  mixer_.setMasterVolume(std::clamp(settings.masterVolume, 0.0f, 1.0f) * std::clamp(settings.userVolume, 0.0f, 1.0f));
+  mixer_.setBusVolume(Bus::Effects, settings.effectsVolume);
+  mixer_.setBusVolume(Bus::Music, std::clamp(settings.musicVolume, 0.0f, 1.0f) * std::clamp(duck_, 0.0f, 1.0f));
+  syncListener(scene, seconds);
   for (auto& [ptr, st] : sources_) st.seen = false;
-  for (kv::AudioSource* s : scene.audioSources) syncSource(*s);
+  for (kv::AudioSource* s : scene.audioSources) syncSource(*s, seconds);
   // Sources that went away (disabled, inactive, destroyed) fall silent.
   for (auto it = sources_.begin(); it != sources_.end();) {
     if (it->second.seen) {

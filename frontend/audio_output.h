@@ -1,10 +1,14 @@
 #pragma once
 // Sound: the SDL audio device fed by the mixer, and the scene's audio sources
 // turned into voices each frame. A source that plays (isPlaying) with a clip
-// has a voice that follows its volume, pitch, loop and mute; Play() again
-// restarts it; a clip played once ends and stays silent until the next
-// Play(); one-shots play to their end even when their source goes away. The
-// master volume follows the engine's.
+// has a voice that follows its volume, pitch, loop, mute, priority and group;
+// a placed source (spatialBlend) is heard from its object by the drawing
+// camera: attenuated, panned and Doppler-shifted. Play() again restarts it; a
+// clip played once ends and stays silent until the next Play(); one-shots
+// play to their end even when their source goes away. The master volume
+// follows the engine's, times the player's own level; the effects and music
+// buses follow the player's levels, and music can be ducked (under a
+// full-screen ad).
 //
 // Clips come from their samples, else from their WAV file, else from the
 // generated sound of their name (see sound_synth.h). Without a sound device
@@ -18,6 +22,7 @@
 
 #include "engine/core/log.h"
 #include "frontend/audio_mixer.h"
+#include "frontend/audio_space.h"
 #include "frontend/scene_snapshot.h"
 
 namespace frontend {
@@ -31,13 +36,19 @@ class AudioOutput {
   AudioOutput& operator=(const AudioOutput&) = delete;
 
   bool hasDevice() const { return device_ != 0; }
-  void sync(const SceneSnapshot& scene, float masterVolume);
+  // One frame: `seconds` of real time since the last sync (for the speeds
+  // behind the Doppler shift).
+  void sync(const SceneSnapshot& scene, const kv::AudioSettings& settings, float seconds);
   // A sound of the frontend's own (the UI click), by generated name.
   void playNamed(const std::string& name, float volume);
+  // Music plays at this share of its level (1: not ducked).
+  void setMusicDuck(float level) { duck_ = level; }
+  float musicDuck() const { return duck_; }
 
   // The samples a clip plays (null when it has none); exposed for tests.
   std::shared_ptr<const PcmClip> pcmFor(const std::shared_ptr<kv::AudioClip>& clip);
   Mixer& mixer() { return mixer_; }
+  const Listener& listener() const { return listener_; }
 
  private:
   struct SourceState {
@@ -47,6 +58,8 @@ class AudioOutput {
     unsigned playCount = 0;
     bool ended = false;  // played to its end; waits for the next Play()
     bool seen = false;
+    bool placed = false;  // position known from an earlier frame
+    kv::Vec3 position{}, velocity{};
   };
   struct ClipEntry {
     std::weak_ptr<kv::AudioClip> source;
@@ -54,7 +67,9 @@ class AudioOutput {
     std::string path;
     std::shared_ptr<const PcmClip> pcm;
   };
-  void syncSource(kv::AudioSource& s);
+  void syncListener(const SceneSnapshot& scene, float seconds);
+  void syncSource(kv::AudioSource& s, float seconds);
+  Mixer::Params paramsOf(const kv::AudioSource& s, const SourceState& st) const;
   std::shared_ptr<const PcmClip> loadWav(const std::string& path, const std::string& label);
   std::shared_ptr<const PcmClip> generated(const std::string& name);
   static void callback(void* self, Uint8* stream, int bytes);
@@ -66,6 +81,9 @@ class AudioOutput {
   std::unordered_map<const kv::AudioSource*, SourceState> sources_;
   std::unordered_map<const kv::AudioClip*, ClipEntry> clips_;
   std::unordered_map<std::string, std::shared_ptr<const PcmClip>> generated_;
+  Listener listener_;
+  bool listenerPlaced_ = false;
+  float duck_ = 1;
 };
 
 }  // namespace frontend

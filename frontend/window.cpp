@@ -270,7 +270,7 @@ void Window::render() {
   if (showFrameCounter_) drawFrameCounter();
   ui_->end();
 
-  audio_->sync(snapshot_, engine_.audio().masterVolume);
+  audio_->sync(snapshot_, engine_.audio(), engine_.time().unscaledDeltaTime);
   textures_->collect();
   meshes_->collect();
 }

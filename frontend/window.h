@@ -90,6 +90,10 @@ class Window {
   const SceneStats& sceneStats() const { return scene_->stats(); }
   const std::vector<std::string>& screenshotsSaved() const { return saved_; }
   bool hasSound() const { return audio_ && audio_->hasDevice(); }
+  // Music plays at this share of its level: the full-screen ad overlay ducks
+  // it (say 0.25) while it shows and sets 1 when it closes.
+  void setMusicDuck(float level) { audio_->setMusicDuck(level); }
+  AudioOutput& audio() { return *audio_; }
 
  private:
   // A press or release of the pointer, handed to the UI inside the next

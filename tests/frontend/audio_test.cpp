@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/audio_output.h"
+#include "frontend/audio_space.h"
 #include "frontend/sound_synth.h"
 #include "tests/support/test_world.h"
 
@@ -76,6 +77,100 @@ TEST(MixerTest, ResamplesToTheOutputRateAndMakesRoomWhenFull) {
   EXPECT_EQ(m.play(std::make_shared<PcmClip>(), {}), 0u) << "an empty clip plays nothing";
 }
 
+TEST(MixerTest, PansLoopsBetweenLoopPointsAndFollowsBuses) {
+  Mixer m(1000);
+  Mixer::Params left{1, 1, false};
+  left.pan = -1;
+  m.play(constant(0.5f, 1000), left);
+  auto out = mix(m, 10);
+  EXPECT_FLOAT_EQ(out[0], 0.5f);
+  EXPECT_FLOAT_EQ(out[1], 0.0f) << "hard left leaves the right side silent";
+  m.stopAll();
+  mix(m, 100);
+
+  // An intro of 0.1 then a loop region of 0.9 that repeats without the intro.
+  auto clip = std::make_shared<PcmClip>();
+  clip->sampleRate = 1000;
+  clip->samples.assign(10, 0.1f);
+  clip->samples.resize(30, 0.9f);
+  clip->loopStart = 10;
+  clip->loopEnd = 20;  // the tail past the loop end is never heard while looping
+  clip->samples.resize(40, -0.5f);
+  m.play(clip, {1, 1, true});
+  out = mix(m, 100);
+  EXPECT_FLOAT_EQ(out[2 * 5], 0.1f);
+  int intro = 0, tail = 0;
+  for (std::size_t i = 2 * 10; i < out.size(); i += 2) {
+    intro += out[i] < 0.5f && out[i] > 0 ? 1 : 0;
+    tail += out[i] < 0 ? 1 : 0;
+  }
+  EXPECT_EQ(intro, 0) << "the loop goes back to its start, not the clip's";
+  EXPECT_EQ(tail, 0);
+
+  m.setBusVolume(Bus::Effects, 0.5f);
+  out = mix(m, 100);
+  EXPECT_NEAR(out[out.size() - 2], 0.45f, 1e-5f);
+  m.setBusVolume(Bus::Music, 0);
+  EXPECT_NEAR(mix(m, 10)[0], 0.45f, 1e-5f) << "the music bus leaves effects alone";
+}
+
+TEST(MixerTest, AFullBudgetGivesWayToMoreImportantSoundsOnly) {
+  Mixer m(1000);
+  std::vector<Mixer::VoiceId> ids;
+  for (std::size_t i = 0; i < Mixer::kMaxVoices; ++i) {
+    Mixer::Params p{0.01f, 1, true};
+    p.priority = i == 3 ? 200 : 128;
+    ids.push_back(m.play(constant(0.5f, 100), p));
+  }
+  Mixer::Params minor{1, 1, false};
+  minor.priority = 250;
+  EXPECT_EQ(m.play(constant(0.5f, 100), minor), 0u) << "no voice is less important";
+  Mixer::Params major{1, 1, false};
+  major.priority = 10;
+  EXPECT_NE(m.play(constant(0.5f, 100), major), 0u);
+  EXPECT_FALSE(m.isPlaying(ids[3])) << "the least important voice made room";
+  EXPECT_TRUE(m.isPlaying(ids[2]));
+  EXPECT_EQ(m.voiceCount(), Mixer::kMaxVoices);
+}
+
+TEST(AudioSpace, DistancePanAndDoppler) {
+  kv::test::TestWorld world;
+  auto& source = world->createObject("S").AddComponent<kv::AudioSource>();
+  source.spatialBlend = 1;
+  source.minDistance = 5;
+  source.maxDistance = 200;
+  const Listener ear{{0, 0, 0}, {1, 0, 0}, {}};
+  struct Case {
+    const char* what;
+    kv::Vec3 at, velocity;
+    float gain, pan, pitch;  // a negative pitch: only "above 1" (2) or "below 1" (0.5) is checked
+  };
+  const Case cases[] = {
+      {"near, ahead", {0, 0, 3}, {}, 1, 0, 1},
+      {"twice the minimum", {0, 0, 10}, {}, 0.5f, 0, 1},
+      {"beyond the maximum", {0, 0, 250}, {}, 0, 0, 1},
+      {"left", {-10, 0, 0}, {}, 0.5f, -kMaxPan, 1},
+      {"right", {10, 0, 0}, {}, 0.5f, kMaxPan, 1},
+      {"coming closer", {0, 0, 20}, {0, 0, -30}, 0.25f, 0, -2},
+      {"going away", {0, 0, 20}, {0, 0, 30}, 0.25f, 0, -0.5f},
+      {"passing sideways", {0, 0, 20}, {30, 0, 0}, 0.25f, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Placement p = place(ear, c.at, c.velocity, source);
+    EXPECT_NEAR(p.gain, c.gain, 1e-4f);
+    EXPECT_NEAR(p.pan, c.pan, 1e-4f);
+    if (c.pitch == -2) EXPECT_GT(p.pitch, 1.08f) << "a noticeable rise at 30 m/s";
+    else if (c.pitch == -0.5f) EXPECT_LT(p.pitch, 0.93f);
+    else EXPECT_NEAR(p.pitch, c.pitch, 1e-4f);
+  }
+  source.spatialBlend = 0;
+  const Placement flat = place(ear, {-10, 0, 50}, {0, 0, -30}, source);
+  EXPECT_EQ(flat.gain, 1);
+  EXPECT_EQ(flat.pan, 0);
+  EXPECT_EQ(flat.pitch, 1) << "a 2D source is heard as is";
+}
+
 TEST(SoundSynth, EveryNamedSoundIsAudibleInRangeAndLoopsLoopSeamlessly) {
   for (const std::string& name : synthesizedClipNames()) {
     SCOPED_TRACE(name);
@@ -134,7 +229,7 @@ class AudioOutputTest : public ::testing::Test {
   void sync() {
     SceneSnapshot snapshot;
     SceneCollector().collect(world.engine(), snapshot);
-    audio.sync(snapshot, world->audio().masterVolume);
+    audio.sync(snapshot, world->audio(), 1.0f / 60);
   }
   float mixed(int frames) {  // the last left sample
     return mix(audio.mixer(), frames)[static_cast<std::size_t>(frames - 1) * 2];
@@ -202,6 +297,36 @@ TEST_F(AudioOutputTest, OneShotsOutliveTheirSourceWhichFallsSilentWhenInactive) 
   mixed(2000);
   EXPECT_EQ(audio.mixer().voiceCount(), 1u) << "only the one-shot goes on";
   EXPECT_NEAR(mixed(100), 0.2f, 1e-5f);
+}
+
+TEST_F(AudioOutputTest, PlacedSourcesAreHeardFromTheCameraAndMusicFollowsItsLevelAndDuck) {
+  auto& eye = world->createObject("Eye");
+  eye.AddComponent<kv::Camera>();
+  source->spatialBlend = 1;
+  source->minDistance = 2;
+  source->loop = true;
+  source->transform().setPosition({-4, 0, 0});  // to the camera's left, twice the minimum away
+  source->Play();
+  sync();
+  auto out = mix(audio.mixer(), 100);
+  EXPECT_NEAR(out[198], 0.1f, 1e-4f) << "left, at half loudness";
+  EXPECT_NEAR(out[199], 0.1f * (1 - kMaxPan), 1e-4f);
+  eye.transform().setRotation(kv::Quat::euler(0, 180, 0));  // turned round: now on the right
+  sync();
+  out = mix(audio.mixer(), 1000);
+  EXPECT_LT(out[1998], out[1999]);
+
+  source->spatialBlend = 0;
+  source->group = kv::AudioGroup::Music;
+  world->audio().musicVolume = 0.5f;
+  sync();
+  EXPECT_NEAR(mixed(1000), 0.1f, 1e-4f);
+  audio.setMusicDuck(0.5f);
+  sync();
+  EXPECT_NEAR(mixed(1000), 0.05f, 1e-4f) << "ducked under the music level";
+  world->audio().userVolume = 0;
+  sync();
+  EXPECT_NEAR(mixed(1000), 0.0f, 1e-5f) << "the player's master level";
 }
 
 TEST_F(AudioOutputTest, ClipsComeFromSamplesFilesOrTheirName) {
