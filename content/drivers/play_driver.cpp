@@ -6,7 +6,9 @@
 #include "content/drivers/attempt_result.h"
 #include "content/level/scene_parts.h"
 #include "content/level/level_scene.h"
+#include "content/menus/boot_scene.h"
 #include "content/profile_store_builder.h"
+#include "game/analytics/engine_analytics_script.h"
 #include "game/play/game_over_menu_manager.h"
 #include "game/play/hud_menu_manager.h"
 #include "game/play/levels_manager.h"
@@ -67,6 +69,7 @@ void PlayDriver::begin(kv::Engine& engine) {
 
   PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
   if (!store) store = &buildProfileStore(engine);
+  if (!EngineAnalyticsScript::instance) content::buildAnalytics(engine);
   store_ = store;
   PlayerDataSerializeable& p = store->playerData;
   if (request_.vehicle) {

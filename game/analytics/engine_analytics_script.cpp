@@ -4,9 +4,12 @@
 #include "engine/services/services.h"
 #include "game/analytics/zelk_analysis_manager.h"
 
-void EngineAnalyticsScript::Awake() { instance = this; }
-
-void EngineAnalyticsScript::Start() { engine().dontDestroyOnLoad(gameObject()); }
+// Kept across scene loads from creation on, so that a scene change before
+// the first frame (a run that enters a level directly) does not lose it.
+void EngineAnalyticsScript::Awake() {
+  instance = this;
+  engine().dontDestroyOnLoad(gameObject());
+}
 
 void EngineAnalyticsScript::AddEngineEvent(const std::string& EventName,
                                            const std::map<std::string, std::string>& dictionary) {

@@ -16,7 +16,6 @@ class EngineAnalyticsScript : public kv::Component {
   static inline kv::Ref<EngineAnalyticsScript> instance;
 
   void Awake() override;
-  void Start() override;
 
   // One custom event with this name and these parameters; the service's
   // answer is not looked at.
