@@ -70,13 +70,25 @@ std::vector<kv::Touch> TouchTracker::frame() {
   return out;
 }
 
-DriveAxes axesFromController(Sint16 leftX, Sint16 rightTrigger, Sint16 leftTrigger) {
+float stickResponse(float x) {
   constexpr float kDeadZone = 0.15f;
+  constexpr float kLinearShare = 0.35f;  // the rest grows with the cube: fine control near centre
+  const float a = std::fabs(std::clamp(x, -1.0f, 1.0f));
+  if (a <= kDeadZone) return 0;
+  const float n = (a - kDeadZone) / (1 - kDeadZone);
+  return std::copysign(kLinearShare * n + (1 - kLinearShare) * n * n * n, x);
+}
+
+DriveAxes axesFromController(Sint16 leftX, Sint16 rightTrigger, Sint16 leftTrigger) {
+  constexpr float kTriggerDeadZone = 0.05f;
+  auto trigger = [](Sint16 v) {
+    const float t = std::clamp(static_cast<float>(v) / 32767.0f, 0.0f, 1.0f);
+    return t <= kTriggerDeadZone ? 0.0f : (t - kTriggerDeadZone) / (1 - kTriggerDeadZone);
+  };
   DriveAxes a;
-  const float x = std::clamp(static_cast<float>(leftX) / 32767.0f, -1.0f, 1.0f);
-  if (std::fabs(x) > kDeadZone) a.steer = std::copysign((std::fabs(x) - kDeadZone) / (1 - kDeadZone), x);
-  a.throttle = std::clamp(static_cast<float>(rightTrigger) / 32767.0f, 0.0f, 1.0f);
-  a.brake = std::clamp(static_cast<float>(leftTrigger) / 32767.0f, 0.0f, 1.0f);
+  a.steer = stickResponse(static_cast<float>(leftX) / 32767.0f);
+  a.throttle = trigger(rightTrigger);
+  a.brake = trigger(leftTrigger);
   return a;
 }
 

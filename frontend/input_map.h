@@ -35,8 +35,13 @@ class TouchTracker {
   kv::Vec2 position_{}, reported_{};
 };
 
+// A stick axis (-1..1) as steering: nothing inside a dead zone, then a curve
+// that is gentle near centre and reaches full lock at the stop.
+float stickResponse(float x);
+
 // Controller axes in SDL's ranges to the engine's: steer -1..1 from the left
-// stick with a dead zone, throttle and brake 0..1 from the triggers.
+// stick (stickResponse), throttle and brake 0..1 from the triggers with a
+// small dead zone of their own.
 struct DriveAxes {
   float steer = 0, throttle = 0, brake = 0;
 };

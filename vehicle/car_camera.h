@@ -1,6 +1,11 @@
 #pragma once
 // The driving camera rig: a camera on the rig's object that follows a
-// vehicle smoothly, with several views cycled by ChangeCamera().
+// vehicle, with several views cycled by ChangeCamera().
+//
+// The chase views swing round behind the car on a critically damped spring
+// (a short lag, no overshoot) towards a heading that blends the car's nose
+// with the direction it is moving, lead a little into a turn, and pull in
+// in front of anything that would come between the camera and the car.
 #include "engine/render/render.h"
 
 namespace vehicle {
@@ -15,8 +20,13 @@ class CarCamera : public kv::Component {
   float chaseDistance = 6.5f, chaseHeight = 2.3f;
   float farDistance = 12, farHeight = 4.5f;
   kv::Vec3 hoodOffset{0, 1.45f, 0.6f};
-  float positionSmoothing = 6;  // 1/s
-  float rotationSmoothing = 8;  // 1/s
+  float headingFrequency = 7;     // rad/s of the heading spring (settles in about 0.6 s)
+  float focusFrequency = 14;      // rad/s of the spring that keeps the car's roof in view
+  float velocityHeading = 0.5f;   // share of the movement direction in the heading at speed
+  float turnLead = 0.12f;         // seconds of yaw rate the view leads into a turn
+  float maxTurnLeadDegrees = 14;
+  float lookAhead = 3;            // metres ahead of the roof the camera looks
+  float obstacleMargin = 0.4f;    // metres kept in front of an obstacle
   float baseFieldOfView = 60, speedFieldOfView = 12;  // widens with speed
 
   // The camera component whose enabled flag switches the rig's view on and off.
@@ -24,14 +34,20 @@ class CarCamera : public kv::Component {
   void SetTarget(kv::GameObject& vehicle);
   void ChangeCamera();  // the next view
   void Snap();          // jump to the view at once
+  // Heading of the chase views now, degrees about +y (0 looks along +z).
+  float headingDegrees() const;
 
   void Awake() override;
   void LateUpdate() override;
 
  private:
-  void desired(kv::Vec3& pos, kv::Quat& rot) const;
+  void follow(float dt);
+  void applyFieldOfView();
+  float targetHeading() const;
   kv::Camera* camera_ = nullptr;
   bool snapNext_ = true;
+  float heading_ = 0, headingRate_ = 0;  // radians, rad/s
+  kv::Vec3 focus_{}, focusRate_{};
 };
 
 // A rig object with its camera, following nothing yet.

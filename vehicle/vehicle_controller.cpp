@@ -1,6 +1,7 @@
 #include "vehicle/vehicle_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
 
@@ -20,13 +21,16 @@ void VehicleController::Awake() {
   expose("SetCanControl", &VehicleController::SetCanControl);
 }
 
-DriveInput VehicleController::readPlayer() const {
+DriveInput VehicleController::readPlayer(float dt) {
   const Input& in = engine().input();
   auto held = [&](Key a, Key b) { return in.GetKey(a) || in.GetKey(b) ? 1.0f : 0.0f; };
+  const int keys = static_cast<int>(held(Key::D, Key::Right) - held(Key::A, Key::Left));
+  const float speedShare = std::fabs(speed()) / std::max(tuning.topSpeed, 1.0f);
+  const float keySteer = keySteering.step(keys, speedShare, dt);
   DriveInput d;
   d.throttle = std::max({held(Key::W, Key::Up), touch_.gas, clamp01(in.axisThrottle())});
   d.brake = std::max({held(Key::S, Key::Down), touch_.brake, clamp01(in.axisBrake())});
-  d.steer = std::clamp(held(Key::D, Key::Right) - held(Key::A, Key::Left) + touch_.steer + in.axisSteer(), -1.0f, 1.0f);
+  d.steer = std::clamp(keySteer + touch_.steer + in.axisSteer(), -1.0f, 1.0f);
   d.handbrake = std::max(in.GetKey(Key::Space) ? 1.0f : 0.0f, touch_.handbrake);
   d.nitro = in.GetKey(Key::LeftShift) || in.GetKey(Key::RightShift) || touch_.nitro;
   return d;
@@ -35,9 +39,15 @@ DriveInput VehicleController::readPlayer() const {
 void VehicleController::FixedUpdate() {
   presetIndex = behavior_;
   if (!externalControl) {
-    if (isResetting) input = {};
-    else if (canControl) input = readPlayer();
-    else input = DriveInput{0, 0, 0, 1, false};  // parked
+    if (isResetting) {
+      input = {};
+      keySteering.reset();
+    } else if (canControl) {
+      input = readPlayer(engine().time().deltaTime);
+    } else {
+      input = DriveInput{0, 0, 0, 1, false};  // parked
+      keySteering.reset();
+    }
   }
   VehicleDynamics::FixedUpdate();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The player's vehicle controller. While its can-control flag is set (and no
 // program drives it) it reads the player: keyboard (arrows or WASD, space
-// handbrake, shift nitro), a game controller's axes and what the on-screen
+// handbrake, shift nitro; the steering keys ramp in, see KeySteering), a
+// game controller's axes and what the on-screen
 // driving controls feed it (buttons, tilt or the on-screen wheel, as the two
 // steering switches say). A vehicle nobody controls stands with its
 // handbrake on.
+#include "vehicle/key_steering.h"
 #include "vehicle/vehicle_dynamics.h"
 
 namespace vehicle {
@@ -33,12 +35,15 @@ class VehicleController : public VehicleDynamics {
   void setTouchInput(const TouchInput& t) { touch_ = t; }
   const TouchInput& touchInput() const { return touch_; }
 
+  // How the steering keys turn the wheel.
+  KeySteering keySteering;
+
   void Awake() override;
   void FixedUpdate() override;
 
  private:
   static inline int behavior_ = kRacingPreset;
-  DriveInput readPlayer() const;
+  DriveInput readPlayer(float dt);
   TouchInput touch_;
 };
 

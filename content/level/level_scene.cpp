@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/level/course_builder.h"
+#include "content/level/desktop_keys.h"
 #include "content/level/level_look.h"
 #include "content/level/level_ui.h"
 #include "content/level/scene_parts.h"
@@ -170,6 +171,9 @@ void buildMegaRampCity(kv::Engine& e) {
   bindSpawner(ui, spawner);
 
   e.createObject("BackKey").AddComponent<BackController>();
+  auto& keys = e.createObject("DesktopKeys").AddComponent<level::DesktopKeys>();
+  keys.spawner = &spawner;
+  keys.resetPrompt = ui.resetButton;
 }
 
 }  // namespace content

@@ -57,16 +57,27 @@ TEST(TouchTrackerTest, ClickBetweenTwoFramesIsSeenAsBeganThenEnded) {
   EXPECT_TRUE(t.frame().empty()) << "moving without the button is no touch";
 }
 
-TEST(ControllerAxes, DeadZoneAndTriggers) {
+TEST(ControllerAxes, DeadZoneResponseCurveAndTriggers) {
   EXPECT_EQ(axesFromController(3000, 0, 0).steer, 0) << "inside the dead zone";
   EXPECT_FLOAT_EQ(axesFromController(32767, 0, 0).steer, 1);
   EXPECT_FLOAT_EQ(axesFromController(-32768, 0, 0).steer, -1);
+  // Gentle near centre: half the stick steers well under half, but it rises
+  // without a step from the dead zone's edge and never goes back.
   const float half = axesFromController(16384, 0, 0).steer;
-  EXPECT_GT(half, 0.3f);
-  EXPECT_LT(half, 0.5f);
+  EXPECT_GT(half, 0.1f);
+  EXPECT_LT(half, 0.3f);
+  EXPECT_LT(stickResponse(0.16f), 0.01f);
+  float last = 0;
+  for (float x = 0; x <= 1.0f; x += 0.01f) {
+    const float y = stickResponse(x);
+    EXPECT_GE(y, last) << x;
+    EXPECT_FLOAT_EQ(stickResponse(-x), -y);
+    last = y;
+  }
   const DriveAxes a = axesFromController(0, 32767, 16384);
   EXPECT_FLOAT_EQ(a.throttle, 1);
-  EXPECT_NEAR(a.brake, 0.5f, 0.01f);
+  EXPECT_NEAR(a.brake, 0.47f, 0.01f);
+  EXPECT_EQ(axesFromController(0, 1000, 0).throttle, 0) << "a resting trigger";
 }
 
 }  // namespace

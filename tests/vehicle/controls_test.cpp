@@ -41,8 +41,13 @@ TEST_F(Controls, KeyboardDrivesOnlyTheControlledVehicle) {
   p.w->input().releaseKey(Key::W);
   p.w->input().pressKey(Key::Right);
   p.w.frames(3);
-  EXPECT_GT(p.car->input.steer, 0.9f);
+  EXPECT_GT(p.car->input.steer, 0.0f);
+  EXPECT_LT(p.car->input.steer, 0.6f) << "the key turns the wheel in, not at once";
+  p.w.seconds(0.4);
+  EXPECT_GT(p.car->input.steer, 0.7f);
   p.w->input().releaseKey(Key::Right);
+  p.w.seconds(0.1);
+  EXPECT_EQ(p.car->input.steer, 0.0f) << "back to centre on release";
   p.w->input().pressKey(Key::Space);
   p.w.frames(3);
   EXPECT_EQ(p.car->input.handbrake, 1.0f);
