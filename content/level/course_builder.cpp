@@ -338,6 +338,10 @@ BuiltCourse buildCourse(kv::Engine& e, kv::GameObject& parent, const Course& c, 
     level.isTimedMission = c.mission != Mission::Open;
     level.isSurvivalMission = c.mission == Mission::Survival;
     level.time = c.time;
+    if (c.healthStars) {
+      level.threeStarHealth = c.healthStars->three;
+      level.twoStarHealth = c.healthStars->two;
+    }
     if (c.storyCamera) level.storyCamera = &camera(e, root, "StoryCamera", *c.storyCamera, 10);
     for (std::size_t i = 0; i < c.introCameras.size(); ++i)
       level.CamerasList.emplace_back(&camera(e, root, "IntroCamera_" + std::to_string(i + 1), c.introCameras[i], 11));

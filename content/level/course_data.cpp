@@ -237,6 +237,15 @@ Course readCourse(const json& j, const std::string& where) {
   const std::string mission = e.oneOf("mission", {"open", "timed", "survival"}, "open");
   c.mission = mission == "timed" ? Mission::Timed : mission == "survival" ? Mission::Survival : Mission::Open;
   c.time = e.number("time", 0, 3600);
+  if (const json* h = e.optionalObject("healthStars")) {
+    Entry stars(*h, where + ", 'healthStars'");
+    HealthStars hs;
+    hs.three = stars.number("three", 0, 100);
+    hs.two = stars.number("two", 0, 100);
+    stars.done();
+    if (hs.two > hs.three) stars.fail("'two' is above 'three'");
+    c.healthStars = hs;
+  }
   c.start = readPose(e.object("start"), where + ", 'start'");
   c.fallBelow = e.number("fallBelow", -100, 500, c.fallBelow);
   if (const json* g = e.optionalObject("startGate")) c.startGate = readVolume(*g, where + ", 'startGate'");
@@ -338,6 +347,9 @@ void checkCourse(const Course& c, int vehicleCount, const std::string& file) {
       break;
   }
   if (c.lapRace && c.finish != FinishKind::Laps) fail("a 'lapRace' needs \"finish\": \"laps\"");
+  if (c.mission == Mission::Survival && !c.healthStars)
+    fail("a survival mission needs 'healthStars' (the health left for three and for two stars)");
+  if (c.mission != Mission::Survival && c.healthStars) fail("'healthStars' rate survival missions only");
   if (c.mission != Mission::Open && c.time <= 0) fail("a timed or survival mission needs a positive 'time'");
   if (c.route.size() < 2) fail("the 'route' needs at least 2 points");
   if (c.start.pos.y < c.fallBelow) fail("the start lies below 'fallBelow'");

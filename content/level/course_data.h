@@ -104,6 +104,13 @@ struct RoutePoint {
 };
 
 enum class Mission { Open, Timed, Survival };
+
+// How a survival mission is rated: the least health left, in percent, for
+// three stars and for two (less earns one).
+struct HealthStars {
+  float three = 70;
+  float two = 40;
+};
 // How a course ends: its last checkpoint; finish volumes after a finish ramp;
 // the laps of a lap race (with a finish ramp on the lap); or, for survival
 // missions, only the clock.
@@ -115,6 +122,7 @@ struct Course {
   std::string briefing;
   Mission mission = Mission::Open;
   float time = 120;  // budget, seconds
+  std::optional<HealthStars> healthStars;  // survival missions only, where they are required
   Pose start;
   float fallBelow = -3;  // falling under this height shows the reset prompt
   std::optional<Volume> startGate;

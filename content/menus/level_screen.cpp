@@ -76,6 +76,8 @@ void buildLevelScreen(MenuBuild& b) {
   b.environments = &environments;
   auto& grid = s.AddComponent<LevelSelectionMenuManager>();
   grid.menuManger = &b.hub;
+  grid.careerLevels = kCareerLevels;
+  grid.megaLevels = kMegaLevels;
   b.grid = &grid;
 
   // Environment buttons: straight into the level scene with the selected vehicle.

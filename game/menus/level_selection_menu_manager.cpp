@@ -1,5 +1,6 @@
 #include "game/menus/level_selection_menu_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/ads/ads_manager.h"
@@ -17,8 +18,19 @@ LevelSelectionMenuManager::LevelSelectionMenuManager() {
 
 void LevelSelectionMenuManager::Awake() { Instance = this; }
 
+void LevelSelectionMenuManager::keepCountersWithinLevels() {
+  auto& p = *playerData;
+  // A finished mode keeps every level open and its last level selected; the
+  // level handed to the level scene is always one it has.
+  p.LastUnlockedLevel = std::clamp(p.LastUnlockedLevel, 1, careerLevels);
+  p.currentSelectLevel = std::clamp(p.currentSelectLevel, 1, p.LastUnlockedLevel);
+  p.LastUnlockedRaceModeLevel = std::clamp(p.LastUnlockedRaceModeLevel, 1, megaLevels);
+  p.currentSelectRaceModeLevel = std::clamp(p.currentSelectRaceModeLevel, 1, p.LastUnlockedRaceModeLevel);
+}
+
 void LevelSelectionMenuManager::OnEnable() {
   playerData = currentProfile();
+  keepCountersWithinLevels();
   MConstants::CurrentLevelNumber = MConstants::CurrentGameMode == GAME_MODES::MEGA
                                        ? playerData->currentSelectRaceModeLevel
                                        : playerData->currentSelectLevel;
@@ -49,12 +61,13 @@ void LevelSelectionMenuManager::UnlockLevelButtonClik() {
 
 void LevelSelectionMenuManager::UnlockLevel() {
   auto& p = *playerData;
-  if (MConstants::CurrentGameMode == GAME_MODES::LEVEL) {
-    p.LastUnlockedLevel += 1;
-    p.currentSelectLevel += 1;
-  } else {
-    p.LastUnlockedRaceModeLevel += 1;
-    p.currentSelectRaceModeLevel += 1;
+  const bool career = MConstants::CurrentGameMode == GAME_MODES::LEVEL;
+  std::int32_t& lastUnlocked = career ? p.LastUnlockedLevel : p.LastUnlockedRaceModeLevel;
+  std::int32_t& selected = career ? p.currentSelectLevel : p.currentSelectRaceModeLevel;
+  // Every level of a finished mode is open already: there is nothing to unlock.
+  if (lastUnlocked < (career ? careerLevels : megaLevels)) {
+    lastUnlocked += 1;
+    selected += 1;
   }
   saveProfile();
   MConstants::CurrentLevelNumber =

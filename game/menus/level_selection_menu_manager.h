@@ -21,6 +21,9 @@ class LevelSelectionMenuManager : public kv::Component {
   kv::Ref<MainMenuManager> menuManger;
   static inline kv::Ref<LevelSelectionMenuManager> Instance;
   std::vector<kv::Ref<LevelUIController>> levelsList;
+  // How many levels each mode has (designer-set, as the level scene holds them).
+  std::int32_t careerLevels = 15;
+  std::int32_t megaLevels = 10;
 
   LevelSelectionMenuManager();
   void Awake() override;
@@ -31,6 +34,10 @@ class LevelSelectionMenuManager : public kv::Component {
   void UnlockLevel();
   void SelectEnviornMent();
   void LoadLevel();
+
+ private:
+  // Keeps the profile's level counters within the levels of each mode.
+  void keepCountersWithinLevels();
 };
 
 class LevelUIController : public kv::Component {

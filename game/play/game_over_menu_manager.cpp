@@ -1,5 +1,6 @@
 #include "game/play/game_over_menu_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "game/analytics/engine_analytics_script.h"
 #include "game/menus/hub_flags.h"
 #include "game/play/hud_menu_manager.h"
+#include "game/play/levels_manager.h"
 #include "game/play/timer.h"
 #include "game/state/mconstants.h"
 #include "game/state/player_data_controller.h"
@@ -42,6 +44,13 @@ void setActive(const kv::Ref<kv::GameObject>& go, bool on) {
 std::int32_t* starsSlot(PlayerDataSerializeable& data, int index) {
   if (index < 0 || index >= static_cast<int>(data.StarsList.size())) return nullptr;
   return &data.StarsList[static_cast<std::size_t>(index)];
+}
+
+// The number of levels the scene has in a mode (none in free drive).
+int levelsInMode(GAME_MODES mode) {
+  const LevelsManager* levels = LevelsManager::instance.getIfAlive();
+  if (!levels || mode == GAME_MODES::FREE) return 0;
+  return static_cast<int>(mode == GAME_MODES::MEGA ? levels->MegaLevels.size() : levels->Levels.size());
 }
 }  // namespace
 
@@ -89,38 +98,41 @@ void GameOverMenuManager::OnEnable() {
   if (!PlayerDataController::Instance) return;
   PlayerDataSerializeable& data = PlayerDataController::Instance->playerData;
 
-  // Stars are kept for the level whose result this is: the career level in
-  // mode LEVEL, the mega-ramp level in mode MEGA; free drive has none.
-  if (mode != GAME_MODES::FREE && Timer::Instance) {
-    const int shownLevel = (mode == GAME_MODES::MEGA ? data.currentSelectRaceModeLevel : data.currentSelectLevel) - 1;
-    const int s = Timer::Instance->getStars();
-    if (std::int32_t* slot = starsSlot(data, shownLevel)) {
-      if (*slot < s) *slot = s;
-    } else {
-      engine().log().warning("Result screen: the profile has no stars entry for level " +
-                             std::to_string(shownLevel + 1));
-    }
-  }
-
   if (mode == GAME_MODES::LEVEL || mode == GAME_MODES::MEGA) {
     const bool mega = mode == GAME_MODES::MEGA;
     std::int32_t& selected = mega ? data.currentSelectRaceModeLevel : data.currentSelectLevel;
     std::int32_t& lastUnlocked = mega ? data.LastUnlockedRaceModeLevel : data.LastUnlockedLevel;
-    lastLevel = selected - 1;
-    Invoke("setStars", 1);
-    if (MConstants::CurrentLevelNumber == lastUnlocked && won) {
-      lastUnlocked += 1;
-      selected += 1;
-      if (!data.isRateUSDone && selected % 3 == 0) setActive(RateUsUI, true);
-    } else if (won) {
-      selected += 1;
+    const int played = MConstants::CurrentLevelNumber;
+    const int levels = levelsInMode(mode);
+
+    // Stars belong to the level just played (the best of old and new); a loss
+    // records none. The slots then show what was recorded.
+    if (won && Timer::Instance) {
+      const int s = Timer::Instance->getStars();
+      if (std::int32_t* slot = starsSlot(data, played - 1)) {
+        if (*slot < s) *slot = s;
+      } else {
+        engine().log().warning("Result screen: the profile has no stars entry for level " + std::to_string(played));
+      }
+    }
+    lastLevel = played - 1;
+    StartCoroutine(fillStars());
+
+    // A win opens the next level the first time, and selects the level after
+    // the one won; a finished mode keeps its last level selected.
+    if (won) {
+      const bool opened = played == lastUnlocked && lastUnlocked < levels;
+      if (opened) lastUnlocked += 1;
+      selected = std::min(played + 1, lastUnlocked);
+      if (opened && !data.isRateUSDone && selected % 3 == 0) setActive(RateUsUI, true);
     }
   }
 
-  // Skip is offered on the last open level of the mode just lost.
+  // Skip is offered on the last open level of the mode just lost, when the
+  // mode has a level after it.
   const int lastOpen = mode == GAME_MODES::MEGA ? data.LastUnlockedRaceModeLevel : data.LastUnlockedLevel;
   setActive(skipButton, data.PlayerGold >= kSkipPrice && !won && MConstants::CurrentLevelNumber == lastOpen &&
-                            mode != GAME_MODES::FREE);
+                            mode != GAME_MODES::FREE && MConstants::CurrentLevelNumber < levelsInMode(mode));
 
   data.PlayerGold += gold;
   data.PlayerCash += cash;
@@ -140,7 +152,16 @@ void GameOverMenuManager::setStars() {
   const std::size_t sprite = starsCount < earned ? 0 : 1;
   if (image && sprite < starsSpriteList.size()) image->sprite = starsSpriteList[sprite];
   starsCount += 1;
-  Invoke("setStars", 0.5f);
+}
+
+// The slots fill one by one in real seconds, so they settle on time even
+// when a pause left the game slowed while the result came up.
+kv::Routine GameOverMenuManager::fillStars() {
+  co_await kv::WaitForSecondsRealtime(kFirstStarSeconds);
+  while (starsCount < static_cast<int>(starsList.size())) {
+    setStars();
+    co_await kv::WaitForSecondsRealtime(kNextStarSeconds);
+  }
 }
 
 void GameOverMenuManager::ShowAd() {
@@ -188,19 +209,27 @@ void GameOverMenuManager::skipLevelYesClick() {
   setActive(SkipUI, false);
   if (!PlayerDataController::Instance) return;
   PlayerDataSerializeable& data = PlayerDataController::Instance->playerData;
-  data.PlayerGold -= kSkipPrice;
-  PlayerDataController::Instance->Save();
   const GAME_MODES mode = MConstants::CurrentGameMode;
   if (mode == GAME_MODES::LEVEL || mode == GAME_MODES::MEGA) {
+    const int next = MConstants::CurrentLevelNumber + 1;
+    if (next > levelsInMode(mode)) {
+      engine().log().warning("Skip: level " + std::to_string(next - 1) + " is the last of its mode; nothing to skip to");
+      return;
+    }
+    data.PlayerGold -= kSkipPrice;
     const bool mega = mode == GAME_MODES::MEGA;
     std::int32_t& selected = mega ? data.currentSelectRaceModeLevel : data.currentSelectLevel;
     std::int32_t& lastUnlocked = mega ? data.LastUnlockedRaceModeLevel : data.LastUnlockedLevel;
     if (MConstants::CurrentLevelNumber == lastUnlocked) {
-      lastUnlocked = MConstants::CurrentLevelNumber + 1;
-      selected += 1;
+      lastUnlocked = next;
+      selected = next;
     }
     MConstants::CurrentLevelNumber = selected;
+  } else {
+    data.PlayerGold -= kSkipPrice;
   }
+  // Saved after the unlock: the level bought is kept however the player leaves.
+  PlayerDataController::Instance->Save();
   Retry();
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/designer_list.h"
 #include "engine/core/engine.h"
+#include "engine/core/routine.h"
 #include "engine/ui/ui.h"
 
 class GameOverMenuManager : public kv::Component {
@@ -32,6 +33,9 @@ class GameOverMenuManager : public kv::Component {
   kv::Ref<kv::GameObject> ViewAdvertisment;
 
   static constexpr int kSkipPrice = 500;
+  // Real seconds after the screen is shown to the first star slot, and between slots.
+  static constexpr double kFirstStarSeconds = 1.0;
+  static constexpr double kNextStarSeconds = 0.5;
 
   GameOverMenuManager();
   void OnEnable() override;  // the show handler
@@ -51,6 +55,7 @@ class GameOverMenuManager : public kv::Component {
   static std::string FloatToTime(float toConvert, const std::string& format);
 
  private:
+  kv::Routine fillStars();
   void sendEvent(const std::string& name, const std::map<std::string, std::string>& params = {});
 };
 

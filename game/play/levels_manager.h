@@ -21,6 +21,9 @@ class Level : public kv::Component {
   bool isTimedMission = false;
   bool isSurvivalMission = false;
   float time = 0;
+  // Survival missions: the least health left, in percent, for three and for two stars.
+  float threeStarHealth = 70;
+  float twoStarHealth = 40;
   kv::Ref<kv::GameObject> storyCamera;
   std::int32_t index = 0;
 

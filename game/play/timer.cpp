@@ -55,6 +55,15 @@ void Timer::FixedUpdate() {
 
 int Timer::getStars() {
   const Level* level = budgetLevel();
+  // A survival mission always runs its clock to the end, so it is rated by
+  // the health the vehicle came through with.
+  if (level && level->isTimedMission && level->isSurvivalMission && MConstants::CurrentGameMode == GAME_MODES::LEVEL &&
+      HudMenuManager::instance) {
+    const float health = HudMenuManager::instance->currentHealth / HudMenuManager::MAX_HEALTH * 100.0f;
+    if (health >= level->threeStarHealth) return 3;
+    if (health >= level->twoStarHealth) return 2;
+    return 1;
+  }
   const float budget = level ? level->time : 0.0f;
   const float p = (budget - time) / budget * 100.0f;
   if (p >= 30) return 3;

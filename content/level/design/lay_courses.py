@@ -187,6 +187,8 @@ def career():
     for z in (-75, 75):
         t.c["blocks"].append({"pos": [0, 1.5, z], "size": [204, 3, 2], "look": "wall"})
     t.c["healthKits"] = [[0, 0, 25], [0, 0, -25]]
+    # rated by the health left when the clock runs out (percent for three and for two stars)
+    t.c["healthStars"] = {"three": 70, "two": 40}
     c = t.done("none")
     c["route"] = c["route"][:8]
     L.append(c)

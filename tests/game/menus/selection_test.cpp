@@ -186,6 +186,8 @@ TEST(LevelUIController, StarsShowTheLevelsRecord) {
 TEST(LevelSelectionMenuManager, EnablingTheGridSelectsTheModesLevel) {
   for (auto [mode, expected] : {std::pair{GAME_MODES::LEVEL, 4}, {GAME_MODES::MEGA, 2}}) {
     HubWorld h;
+    h.profile().LastUnlockedLevel = 5;
+    h.profile().LastUnlockedRaceModeLevel = 3;
     h.profile().currentSelectLevel = 4;
     h.profile().currentSelectRaceModeLevel = 2;
     MConstants::CurrentGameMode = mode;

@@ -128,7 +128,7 @@ TEST(ResultRewards, DrawnInOrderPaidAndSaved) {
   }
 }
 
-TEST(ResultStars, BestRatingKeptForTheLevelPlayedAlsoAfterALoss) {
+TEST(ResultStars, BestRatingKeptForTheLevelPlayedAndNoneForALoss) {
   struct Case {
     GAME_MODES mode;
     bool won;
@@ -138,7 +138,8 @@ TEST(ResultStars, BestRatingKeptForTheLevelPlayedAlsoAfterALoss) {
   } cases[] = {
       {GAME_MODES::LEVEL, true, 30, 0, 3},
       {GAME_MODES::LEVEL, true, 100, 3, 3},  // a worse run keeps the best
-      {GAME_MODES::LEVEL, false, 110, 0, 1},
+      {GAME_MODES::LEVEL, false, 110, 0, 0},  // a loss records nothing
+      {GAME_MODES::LEVEL, false, 30, 2, 2},   // and leaves what was earned before
       {GAME_MODES::MEGA, true, 100, 0, 2},
   };
   for (const auto& c : cases) {
@@ -326,11 +327,12 @@ TEST(ResultSkip, PaysGoldUnlocksAndReplaysTheNextLevel) {
     EXPECT_EQ(mega ? p.currentSelectRaceModeLevel : p.currentSelectLevel, c.expectSelected);
     EXPECT_EQ(MConstants::CurrentLevelNumber, c.expectLevel);
     EXPECT_EQ(m.analytics->names(), (std::vector<std::string>{mega ? "level_start_r" : "level_start"}));
-    // The gold reached the file at once; the unlock waits for the next save.
+    // The gold and the unlock reached the file together.
     ProfileFile file(m.world.log());
     ProfileLoad saved = file.load(m.store->path());
     ASSERT_EQ(saved.status, ProfileLoad::Status::Loaded);
     EXPECT_EQ(saved.profile.PlayerGold, goldAfterResult - 500);
+    EXPECT_EQ(mega ? saved.profile.LastUnlockedRaceModeLevel : saved.profile.LastUnlockedLevel, c.expectLastUnlocked);
     m.frames(1);
     EXPECT_EQ(m.engine().activeSceneName(), MiniLevel::kScene);
   }
