@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/designer_file.h"
 #include "content/strict_entry.h"
-#include "engine/services/files.h"
 
 using nlohmann::json;
 
@@ -51,11 +51,7 @@ class Entry : public content::StrictEntry<DefaultDataError> {
 };
 
 json parse(std::string_view text, const std::string& file) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw DefaultDataError(file + ": not valid JSON: " + e.what());
-  }
+  return content::parseDesignerJson<DefaultDataError>(text, file);
 }
 
 constexpr std::int64_t kMaxPrice = std::numeric_limits<std::int32_t>::max();
@@ -132,9 +128,7 @@ std::vector<PlayerEnvironmentDefaultData> parseEnvironments(std::string_view tex
 PlayerDataDefaults loadDefaultPlayerData(const std::string& dir) {
   auto read = [&](const char* name) {
     const std::string path = dir + "/" + name;
-    std::string text;
-    if (auto r = kv::readWholeFile(path, text, 1u << 20); !r) throw DefaultDataError(path + ": " + r.error);
-    return std::make_pair(path, text);
+    return std::make_pair(path, content::readDesignerFile<DefaultDataError>(path));
   };
   PlayerDataDefaults data;
   auto [profilePath, profileText] = read("default_profile.json");

@@ -23,7 +23,7 @@ class DefaultDataError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the three files from dir (normally KORVATH_CONTENT_DIR).
+// Reads the three files from a content folder (see content_dir.h).
 PlayerDataDefaults loadDefaultPlayerData(const std::string& dir);
 
 // The same for one file's text; file names the file in messages.

@@ -1,19 +1,38 @@
 #include "content/game_scenes.h"
 
+#include <stdexcept>
+
+#include "content/content_dir.h"
 #include "content/level/level_scene.h"
 #include "content/menus/boot_scene.h"
 #include "content/menus/menu_settings.h"
 #include "content/menus/ui_scene.h"
+#include "content/profile_store_builder.h"
 #include "game/state/mconstants.h"
 
 namespace content {
 
+void checkDesignerData(const PlayerDataDefaults& defaults, const level::LevelScene& levels,
+                       const std::string& folder) {
+  // A star per career level: more or fewer leaves the level grid's stars and
+  // the courses out of step.
+  if (static_cast<std::size_t>(defaults.TotalLevels) != levels.career.size())
+    throw std::runtime_error(folder + "/default_profile.json: 'TotalLevels' is " +
+                             std::to_string(defaults.TotalLevels) + ", but levels/career.json has " +
+                             std::to_string(levels.career.size()) + " levels");
+  // The showroom's vehicle n is the level's vehicle template n.
+  if (defaults.CarsList.size() != levels.vehicles.size())
+    throw std::runtime_error(folder + "/vehicles.json: has " + std::to_string(defaults.CarsList.size()) +
+                             " vehicles, but levels/vehicles.json has " + std::to_string(levels.vehicles.size()));
+}
+
 void registerGameScenes(kv::Engine& engine) {
-  // The menus' settings are read once, and the level content checked, so a
-  // malformed file stops start-up.
-  const MenuSettings menus = loadMenuSettings();
+  // Every designer file is read and checked once here, so a malformed or
+  // self-contradicting file stops start-up instead of a scene later.
+  const std::string folder = contentDir(engine);
+  const MenuSettings menus = loadMenuSettings(folder);
   MConstants::RATE_US = menus.links.storePage;
-  loadLevelContent();
+  checkDesignerData(loadDefaultData(folder), loadLevelContent(folder), folder);
 
   engine.registerScene("Boot", buildBootScene);
   engine.registerScene("UIScene", [menus](kv::Engine& e) { buildUIScene(e, menus); });

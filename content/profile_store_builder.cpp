@@ -1,15 +1,18 @@
 #include "content/profile_store_builder.h"
 
+#include "content/content_dir.h"
 #include "content/default_data_loader.h"
 
 namespace content {
 
-PlayerDataDefaults loadDefaultData() { return loadDefaultPlayerData(KORVATH_CONTENT_DIR); }
+PlayerDataDefaults loadDefaultData(const std::string& contentFolder) { return loadDefaultPlayerData(contentFolder); }
+
+PlayerDataDefaults loadDefaultData() { return loadDefaultData(builtInContentDir()); }
 
 PlayerDataController& buildProfileStore(kv::Engine& engine) {
   // The defaults are read before any object exists, so a malformed file stops
   // start-up without leaving half a store behind.
-  PlayerDataDefaults values = loadDefaultData();
+  PlayerDataDefaults values = loadDefaultData(contentDir(engine));
   kv::Engine::ConstructionScope scope(engine);
   auto& root = engine.createObject("PlayerDataController");
   auto& defaultsObject = engine.createObject("DefaultPlayerData", &root);

@@ -6,8 +6,10 @@
 
 namespace content {
 
-// The designer's defaults from content/data (throws DefaultDataError naming
-// the file and entry when they are malformed).
+// The designer's defaults of a content folder (throws DefaultDataError naming
+// the file and entry when they are malformed). Without a folder: the build's
+// own content (see content_dir.h).
+PlayerDataDefaults loadDefaultData(const std::string& contentFolder);
 PlayerDataDefaults loadDefaultData();
 
 // An object "PlayerDataController" holding the store, and its child

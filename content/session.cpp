@@ -12,6 +12,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   log_.setStderr(options.logToStderr);
   kv::ServicesConfig config;
   config.dataDir = options.dataDir;
+  config.contentDir = options.contentDir;
   config.seed = options.seed;
   config.headless = options.headless;
   config.log = &log_;
@@ -26,30 +27,33 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::start() {
+  auto stop = [this](const std::string& why) {
+    log_.error(why);
+    startError_ = why;
+    failed_ = true;
+    return false;
+  };
   try {
     registerGameScenes(*engine_);
   } catch (const std::exception& e) {
-    log_.error(std::string("Cannot load the game's content: ") + e.what());
-    failed_ = true;
-    return false;
+    return stop(std::string("Cannot load the game's content: ") + e.what());
   }
   std::string error;
   driver_ = makeDriver(options_, error);
-  if (!error.empty()) {
-    log_.error(error);
-    failed_ = true;
-    return false;
-  }
+  if (!error.empty()) return stop(error);
   std::string first = options_.scene;
   if (first.empty() && !engine_->scenes().empty()) first = engine_->scenes().front().name;
   if (driver_) {
     driver_->begin(*engine_);
   } else if (!first.empty()) {
-    engine_->loadSceneNow(first);
-    if (engine_->activeSceneName() != first) {
-      failed_ = true;
-      return false;
+    std::string known;
+    bool registered = false;
+    for (const auto& s : engine_->scenes()) {
+      known += (known.empty() ? "" : ", ") + s.name;
+      registered = registered || s.name == first;
     }
+    if (!registered) return stop("--scene: there is no scene '" + first + "' (scenes: " + known + ")");
+    engine_->loadSceneNow(first);
   } else {
     log_.warning("No scenes registered");
   }

@@ -15,6 +15,7 @@ namespace content {
 
 struct SessionOptions {
   std::string dataDir;
+  std::string contentDir;  // the designer data's folder (see content_dir.h); empty: the build's own
   std::optional<std::uint64_t> seed;
   bool headless = true;
   kv::LogLevel logLevel = kv::LogLevel::Info;
@@ -38,6 +39,8 @@ class SessionDriver {
 
 class GameSession {
  public:
+  // Throws std::runtime_error (one line, naming the directory) when the data
+  // directory cannot be chosen or made.
   explicit GameSession(const SessionOptions& options);
   ~GameSession();
 
@@ -45,8 +48,10 @@ class GameSession {
   kv::Log& log() { return log_; }
 
   // Registers the scenes and enters the first one. Returns false (with the
-  // reason logged) when the content cannot be loaded or the scene is unknown.
+  // reason logged and kept in startError()) when the content cannot be loaded
+  // or the scene is unknown.
   bool start();
+  const std::string& startError() const { return startError_; }
   void frame(double realDeltaSeconds);
   bool finished() const;
   int exitCode() const;
@@ -59,6 +64,7 @@ class GameSession {
   std::unique_ptr<kv::Engine> engine_;
   std::unique_ptr<SessionDriver> driver_;
   bool failed_ = false;
+  std::string startError_;
 };
 
 // Makes the driver the options ask for (nullptr when none); set by the

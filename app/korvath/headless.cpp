@@ -7,6 +7,7 @@
 content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
   content::SessionOptions s;
   s.dataDir = o.dataDir;
+  s.contentDir = o.contentDir;
   s.seed = o.seed;
   s.headless = headless;
   s.logLevel = o.logLevel;

@@ -8,6 +8,9 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
                "runs on a virtual clock (the autoplay demo when nothing else is asked)."};
   app.add_flag("--headless", out.headless, "Run without a window, on the virtual clock");
   app.add_option("--data-dir", out.dataDir, "Directory of the player's files (default: KORVATH_DATA_DIR or $XDG_DATA_HOME/korvath)");
+  app.add_option("--content-dir", out.contentDir,
+                 "Folder of the designer data (default: KORVATH_CONTENT_DIR, ../share/korvath beside the "
+                 "program, then the build's own)");
   app.add_option("--seed", out.seed, "Seed of the random source");
   app.add_option("--seconds", out.seconds, "Virtual seconds to run headless, then exit")->check(CLI::PositiveNumber);
   app.add_option("--scene", out.scene, "Scene to start in (default: the boot scene)");

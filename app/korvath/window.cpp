@@ -18,7 +18,7 @@ int runWindow(const RunOptions& options) {
   w.height = options.windowHeight;
   w.fullscreen = options.fullscreen;
   w.screenshotDir = options.screenshotsDir;
-  w.assetDirs = {KORVATH_CONTENT_DIR};
+  w.assetDirs = {options.contentDir};
 
   int code = 0;
   try {
@@ -27,7 +27,10 @@ int runWindow(const RunOptions& options) {
     // Focus lost and regained are the application's background and foreground.
     kv::Engine& engine = session.engine();
     window.onFocusChanged([&engine](bool focused) { engine.setApplicationPaused(!focused); });
-    if (!session.start()) return 1;
+    if (!session.start()) {
+      showStartupError(session.startError());
+      return 1;
+    }
     bool closed = false;
     while (!session.finished()) {
       const double dt = window.pollEvents();
@@ -45,10 +48,15 @@ int runWindow(const RunOptions& options) {
     code = closed ? 0 : session.exitCode();
   } catch (const std::exception& e) {
     session.log().error(std::string("Window: ") + e.what());
+    showStartupError(std::string("Window: ") + e.what());
     return 1;
   }
   const std::string line = session.resultLine();
   if (!line.empty()) std::printf("%s\n", line.c_str());
   return code;
+}
+void showStartupError(const std::string& message) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Korvath cannot start", message.c_str(), nullptr) != 0)
+    std::fprintf(stderr, "korvath: no message box (%s)\n", SDL_GetError());
 }
 #endif

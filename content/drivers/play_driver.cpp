@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "content/content_dir.h"
 #include "content/drivers/attempt_result.h"
 #include "content/level/scene_parts.h"
 #include "content/level/level_scene.h"
@@ -58,7 +59,7 @@ void PlayDriver::fail(kv::Engine& engine, const std::string& why) {
 void PlayDriver::begin(kv::Engine& engine) {
   level::LevelScene content;
   try {
-    content = loadLevelContent();
+    content = loadLevelContent(contentDir(engine));
   } catch (const std::exception& e) {
     return fail(engine, std::string("Cannot load the level content: ") + e.what());
   }

@@ -1,11 +1,10 @@
 #include "content/level/course_data.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "content/designer_file.h"
 #include "content/strict_entry.h"
 
 using nlohmann::json;
@@ -299,20 +298,10 @@ Course readCourse(const json& j, const std::string& where) {
 }
 
 json parseJson(std::string_view text, const std::string& file) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& ex) {
-    throw CourseDataError(file + ": not valid JSON: " + ex.what());
-  }
+  return parseDesignerJson<CourseDataError>(text, file);
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CourseDataError(path + ": cannot be read");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string readFile(const std::string& path) { return readDesignerFile<CourseDataError>(path); }
 
 }  // namespace
 

@@ -162,7 +162,7 @@ struct LevelScene {
   std::vector<VehicleLook> vehicles;
 };
 
-// Reads the four files from dir (normally KORVATH_CONTENT_DIR "/levels").
+// Reads the four files from dir (a content folder's levels/).
 LevelScene loadLevelScene(const std::string& dir);
 
 // One file's text; `file` names it in messages.

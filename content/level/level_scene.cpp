@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/content_dir.h"
 #include "content/level/course_builder.h"
 #include "content/level/desktop_keys.h"
 #include "content/level/level_look.h"
@@ -25,9 +26,9 @@ namespace content {
 
 using namespace content::level;
 
-std::string levelDataDir() { return std::string(KORVATH_CONTENT_DIR) + "/levels"; }
+LevelScene loadLevelContent(const std::string& contentFolder) { return loadLevelScene(contentFolder + "/levels"); }
 
-LevelScene loadLevelContent() { return loadLevelScene(levelDataDir()); }
+LevelScene loadLevelContent() { return loadLevelContent(builtInContentDir()); }
 
 namespace {
 
@@ -97,7 +98,7 @@ MissionText missionFor(const LevelScene& data) {
 }  // namespace
 
 void buildMegaRampCity(kv::Engine& e) {
-  const LevelScene data = loadLevelContent();
+  const LevelScene data = loadLevelContent(contentDir(e));
   const LevelLook look = makeLevelLook();
 
   buildWorld(e, look);

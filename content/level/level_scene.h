@@ -12,12 +12,11 @@ namespace content {
 
 constexpr const char* kLevelSceneName = "MegaRamp_City";
 
-// Where the level content lives (KORVATH_CONTENT_DIR/levels).
-std::string levelDataDir();
-
-// Reads and checks the level content; throws level::CourseDataError naming
-// the file, the entry and what is wrong. Call at start-up so a malformed
-// file stops the game before the scene is needed.
+// Reads and checks the level content of a content folder (its levels/);
+// throws level::CourseDataError naming the file, the entry and what is wrong.
+// Call at start-up so a malformed file stops the game before the scene is
+// needed. Without a folder: the build's own content (see content_dir.h).
+level::LevelScene loadLevelContent(const std::string& contentFolder);
 level::LevelScene loadLevelContent();
 
 void buildMegaRampCity(kv::Engine& engine);

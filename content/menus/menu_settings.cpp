@@ -3,8 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/content_dir.h"
+#include "content/designer_file.h"
 #include "content/strict_entry.h"
-#include "engine/services/files.h"
 #include "engine/services/platform.h"
 
 using nlohmann::json;
@@ -42,19 +43,9 @@ class Fields : public content::StrictEntry<MenuSettingsError> {
   }
 };
 
-json parse(std::string_view text, const std::string& file) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw MenuSettingsError(file + ": not valid JSON (" + e.what() + ")");
-  }
-}
+json parse(std::string_view text, const std::string& file) { return parseDesignerJson<MenuSettingsError>(text, file); }
 
-std::string readFile(const std::string& path) {
-  std::string text;
-  if (auto r = kv::readWholeFile(path, text, 1u << 20); !r) throw MenuSettingsError(path + ": " + r.error);
-  return text;
-}
+std::string readFile(const std::string& path) { return readDesignerFile<MenuSettingsError>(path); }
 
 }  // namespace
 
@@ -102,6 +93,6 @@ MenuSettings loadMenuSettings(const std::string& dir) {
   return s;
 }
 
-MenuSettings loadMenuSettings() { return loadMenuSettings(KORVATH_CONTENT_DIR); }
+MenuSettings loadMenuSettings() { return loadMenuSettings(builtInContentDir()); }
 
 }  // namespace content

@@ -43,8 +43,8 @@ struct MenuSettings {
 
 constexpr std::size_t kShowroomVehicles = 5;
 
-// Reads links.json, menus.json and levels/vehicles.json from dir (normally
-// KORVATH_CONTENT_DIR).
+// Reads links.json, menus.json and levels/vehicles.json from a content folder
+// (without one: the build's own, see content_dir.h).
 MenuSettings loadMenuSettings(const std::string& dir);
 MenuSettings loadMenuSettings();
 

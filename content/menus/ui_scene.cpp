@@ -1,11 +1,12 @@
 #include "content/menus/ui_scene.h"
 
+#include "content/content_dir.h"
 #include "content/menus/ui_scene_build.h"
 #include "game/menus/main_menu_manager.h"
 
 namespace content {
 
-void buildUIScene(kv::Engine& engine) { buildUIScene(engine, loadMenuSettings()); }
+void buildUIScene(kv::Engine& engine) { buildUIScene(engine, loadMenuSettings(contentDir(engine))); }
 
 void buildUIScene(kv::Engine& engine, const MenuSettings& settings) {
   kv::Engine::ConstructionScope scope(engine);

@@ -7,7 +7,7 @@
 
 namespace content {
 
-// With the settings of content/data.
+// With the settings of the engine's content folder.
 void buildUIScene(kv::Engine& engine);
 void buildUIScene(kv::Engine& engine, const MenuSettings& settings);
 

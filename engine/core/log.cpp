@@ -53,8 +53,31 @@ void Log::removeSink(int token) {
   std::erase_if(sinks_, [token](const auto& s) { return s.first == token; });
 }
 
+std::string escapeControlCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f) {
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      static const char* digits = "0123456789abcdef";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
 void Log::write(LogLevel level, std::string message) {
-  LogRecord record{level, std::move(message)};
+  LogRecord record{level, escapeControlCharacters(message)};
   std::lock_guard lock(mutex_);
   // Sinks see everything; they filter for themselves.
   for (auto& [token, sink] : sinks_) sink(record);

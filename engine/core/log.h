@@ -42,6 +42,7 @@ class Log {
   int addSink(Sink sink);
   void removeSink(int token);
 
+  // The message is written as one line: control characters in it are escaped.
   void write(LogLevel level, std::string message);
   void debug(std::string m) { write(LogLevel::Debug, std::move(m)); }
   void info(std::string m) { write(LogLevel::Info, std::move(m)); }
@@ -56,6 +57,12 @@ class Log {
   int nextToken_ = 1;
   std::vector<std::pair<int, Sink>> sinks_;
 };
+
+// Control characters (a newline, a carriage return, an escape sequence) as
+// visible escapes (\n, \r, \t, \xHH), so text from outside the game - a
+// path, a file's content, a server's reply - can never start a line of its
+// own or reach the terminal as a command. Every log line goes through it.
+std::string escapeControlCharacters(std::string_view text);
 
 // Collects log lines while alive; tests use it to assert on diagnostics.
 class LogCapture {

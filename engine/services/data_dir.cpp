@@ -30,11 +30,17 @@ std::optional<std::string> nonEmpty(const EnvironmentLookup& env, const char* na
 
 std::string resolveDataDirectory(const std::string& explicitDir, const EnvironmentLookup& env) {
   if (!explicitDir.empty()) return absoluteForm(explicitDir);
-  if (auto dir = nonEmpty(env, "KORVATH_DATA_DIR")) return absoluteForm(*dir);
+  auto absolute = [](const char* name, const std::string& value) {
+    if (!fs::path(value).is_absolute())
+      throw std::runtime_error(std::string(name) + " is not an absolute path (" + value +
+                               "); set it to one or pass --data-dir");
+    return value;
+  };
+  if (auto dir = nonEmpty(env, "KORVATH_DATA_DIR")) return absoluteForm(absolute("KORVATH_DATA_DIR", *dir));
   // The XDG rules ignore a relative XDG_DATA_HOME.
   if (auto xdg = nonEmpty(env, "XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute())
     return absoluteForm(*xdg + "/korvath");
-  if (auto home = nonEmpty(env, "HOME")) return absoluteForm(*home + "/.local/share/korvath");
+  if (auto home = nonEmpty(env, "HOME")) return absoluteForm(absolute("HOME", *home) + "/.local/share/korvath");
   return {};
 }
 

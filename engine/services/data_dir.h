@@ -5,6 +5,8 @@
 //   2. $KORVATH_DATA_DIR
 //   3. $XDG_DATA_HOME/korvath (only an absolute XDG_DATA_HOME counts)
 //   4. $HOME/.local/share/korvath
+// A relative KORVATH_DATA_DIR or HOME is refused: it would put the player's
+// files wherever the game happens to be started.
 #include <string>
 
 #include "engine/services/system_info.h"
@@ -14,7 +16,8 @@ namespace kv {
 class Log;
 
 // The directory the rules above choose, made absolute; empty when none of
-// them applies (no explicit value, no variables, no HOME).
+// them applies (no explicit value, no variables, no HOME). Throws
+// std::runtime_error for a relative KORVATH_DATA_DIR or HOME.
 std::string resolveDataDirectory(const std::string& explicitDir, const EnvironmentLookup& env);
 
 class DataDirectory {

@@ -33,6 +33,7 @@ std::unique_ptr<EngineServices> makeServices(const ServicesConfig& config) {
     s->log = s->ownLog.get();
   }
   Log& log = *s->log;
+  s->contentDir = config.contentDir;
   s->dataDirectory = std::make_unique<DataDirectory>(config.dataDir, log);
   s->prefs = std::make_unique<PreferenceStore>(s->dataDirectory->file("prefs.json"), log);
   s->random = std::make_unique<Random>(config.seed);

@@ -25,11 +25,13 @@ struct ServicesConfig {
   std::optional<std::uint64_t> seed;  // random seed; unset: from the system
   bool headless = true;               // links are recorded, not opened
   Log* log = nullptr;                 // the log to use; unset: the engine's own
+  std::string contentDir;             // the designer data's folder; empty: the game's default
 };
 
 struct EngineServices {
   std::unique_ptr<Log> ownLog;  // when the config named no log
   Log* log = nullptr;
+  std::string contentDir;  // read-only designer data (ServicesConfig::contentDir)
   std::unique_ptr<DataDirectory> dataDirectory;
   std::unique_ptr<PreferenceStore> prefs;
   std::unique_ptr<Random> random;

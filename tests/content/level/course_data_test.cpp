@@ -129,6 +129,8 @@ TEST(LevelContent, MissingFilesAreNamed) {
     loadLevelScene("/nonexistent-korvath-levels");
     ADD_FAILURE() << "loaded";
   } catch (const CourseDataError& e) {
-    EXPECT_STREQ(e.what(), "/nonexistent-korvath-levels/vehicles.json: cannot be read");
+    EXPECT_STREQ(e.what(),
+                 "/nonexistent-korvath-levels/vehicles.json: cannot open /nonexistent-korvath-levels/vehicles.json: "
+                 "No such file or directory");
   }
 }

@@ -43,6 +43,9 @@ TEST(DataDirectory, ResolutionOrder) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(resolveDataDirectory(c.explicitDir, fakeEnvironment(c.env)), c.expected) << c.what;
+  // A relative variable would scatter the player's files over whatever folder the game starts in.
+  for (const char* name : {"KORVATH_DATA_DIR", "HOME"})
+    EXPECT_THROW(resolveDataDirectory("", fakeEnvironment({{name, "rel/dir"}})), std::runtime_error) << name;
 }
 
 TEST(DataDirectory, CreatesTheDirectoryAndNamesFilesInIt) {
