@@ -4,6 +4,7 @@
 
 #include "engine/physics/physics.h"
 #include "game/ads/ads_manager.h"
+#include "game/play/pause_menu_manager.h"
 #include "game/play/timer.h"
 #include "game/play/vehicle_spawner.h"
 #include "game/state/mconstants.h"
@@ -33,6 +34,14 @@ void HudMenuManager::Awake() {
     for (auto& b : buttonsToHide)
       if (b) b->SetActive(false);
   refreshHealth();
+}
+
+// However the level is left (the menu and retry controls, the back key, a
+// restart), the next scene starts at normal speed with the sound as the
+// setting says: a pause or revive dialog up at that moment never closed.
+void HudMenuManager::OnDestroy() {
+  engine().time().timeScale = 1;
+  restoreSound(engine());
 }
 
 void HudMenuManager::OnEnable() {
@@ -97,6 +106,6 @@ void HudMenuManager::Revive() {
   refreshHealth();
   if (Timer::Instance) Timer::Instance->resetTime();
   MConstants::isGameOver = false;
-  engine().time().timeScale = 1;
+  if (!actionStoppedByDialog(engine())) engine().time().timeScale = 1;
   if (VehicleSpawner::instance) VehicleSpawner::instance->ResetCar();
 }

@@ -26,6 +26,7 @@ class HudMenuManager : public kv::Component {
   HudMenuManager();
   void Awake() override;
   void OnEnable() override;
+  void OnDestroy() override;
 
   void refreshHealth();
   void AddHealth(float health);

@@ -12,6 +12,16 @@ void restoreSound(kv::Engine& engine) {
     engine.audio().masterVolume = 1;
 }
 
+bool actionStoppedByDialog(kv::Engine& engine) {
+  return engine.findObjectOfType<PauseMenuManager>() || engine.findObjectOfType<ReviveMenuManager>();
+}
+
+void resumeTheAction(kv::Engine& engine) {
+  if (actionStoppedByDialog(engine)) return;
+  engine.time().timeScale = 1;
+  restoreSound(engine);
+}
+
 namespace {
 void stopTheAction(kv::Engine& engine) {
   engine.time().timeScale = kDialogTimeScale;
@@ -53,8 +63,7 @@ void PauseMenuManager::OnEnable() {
 
 void PauseMenuManager::Resume() {
   gameObject().SetActive(false);
-  engine().time().timeScale = 1;
-  restoreSound(engine());
+  resumeTheAction(engine());
   sendEvent("PauseResume");
   if (AdsManager::instance) AdsManager::instance->RequestBanner();
 }
@@ -91,15 +100,13 @@ void ReviveMenuManager::OnEnable() { stopTheAction(engine()); }
 
 void ReviveMenuManager::NoRevive() {
   gameObject().SetActive(false);
-  engine().time().timeScale = 1;
-  restoreSound(engine());
+  resumeTheAction(engine());
   if (HudMenuManager::instance) HudMenuManager::instance->GameOverByNoRevive();
 }
 
 void ReviveMenuManager::YesRevive() {
   gameObject().SetActive(false);
-  engine().time().timeScale = 1;
-  restoreSound(engine());
+  resumeTheAction(engine());
   AdsManager::isRevive = true;
   AdsManager::isUnLockLevel = false;
   // The watched or cancelled ad reports back through the ad policy. When no

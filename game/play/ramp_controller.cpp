@@ -2,6 +2,7 @@
 
 #include "engine/services/random.h"
 #include "engine/services/services.h"
+#include "game/play/pause_menu_manager.h"
 #include "game/play/vehicle_spawner.h"
 #include "game/state/mconstants.h"
 
@@ -35,7 +36,8 @@ void RampController::SwitchCamera(kv::Collider* /*other*/) {
 
 void RampController::ResetCamera() {
   isCameraSwitched = false;
-  engine().time().timeScale = 1;
+  // A pause or revive dialog that came up during the lockout keeps the game slowed.
+  if (!actionStoppedByDialog(engine())) engine().time().timeScale = 1;
 }
 
 void RampTrigger::OnTriggerEnter(kv::Collider& other) {
