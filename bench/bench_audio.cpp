@@ -22,7 +22,7 @@ void BM_MixBlock(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
   const int voices = static_cast<int>(state.range(1));
   frontend::Mixer mixer(kRate);
-  const char* names[] = {"engine", "skid", "nitro"};
+  const char* names[] = {"engine", "skid", "nitro", "wind"};
   std::vector<std::shared_ptr<const frontend::PcmClip>> clips;
   for (const char* n : names) clips.push_back(std::make_shared<const frontend::PcmClip>(frontend::synthesizeClip(n)));
   for (int i = 0; i < voices; ++i) {

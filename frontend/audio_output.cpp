@@ -143,9 +143,9 @@ constexpr float kTeleportMetres = 25;
 constexpr float kSmoothingSeconds = 0.1f;
 
 // Follows the measured speed smoothly, so frame-time jitter does not wobble
-// the pitch; a body's own velocity is taken as it is.
+// the pitch; a moving body's own velocity is taken as it is.
 kv::Vec3 trackVelocity(kv::Vec3 previous, kv::Vec3 from, kv::Vec3 to, float seconds, const kv::Rigidbody* body) {
-  if (body) return body->velocity();
+  if (body && !body->isKinematic()) return body->velocity();
   if (seconds <= 1e-4f) return previous;
   const kv::Vec3 moved = to - from;
   if (moved.length() > kTeleportMetres) return {};

@@ -66,10 +66,59 @@ PcmClip band(float lo, float hi, float tilt, float level, std::uint32_t seed) {
   return c;
 }
 
+// Noise swelling and fading over `length` seconds while a one-pole filter
+// opens and closes: air rushing past.
+void whoosh(PcmClip& c, float length, float level, std::uint32_t seed) {
+  Noise rnd(seed);
+  float low = 0;
+  const auto n = std::min(c.samples.size(), static_cast<std::size_t>(length * kRate));
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = t(i) / length;
+    const float env = std::sin(kTwoPi * 0.5f * x);
+    low += (0.04f + 0.3f * env) * (rnd.next() - low);
+    c.samples[i] += level * env * env * low * 3.0f;
+  }
+}
+
 PcmClip checkpoint() {
+  // The chime of the pick, over the whoosh of driving through.
   PcmClip c = blank(0.55f);
+  whoosh(c, 0.45f, 0.3f, 17);
   tone(c, 0.0f, 987.8f, 9, 0.35f, 0.55f);
   tone(c, 0.09f, 1318.5f, 7, 0.35f, 0.46f);
+  for (float& v : c.samples) v = std::clamp(v, -0.95f, 0.95f);
+  return c;
+}
+
+PcmClip landing() {
+  // A low thud of the suspension bottoming out, with a little rattle.
+  PcmClip c = blank(0.45f);
+  Noise rnd(21);
+  float low = 0;
+  for (std::size_t i = 0; i < c.samples.size(); ++i) {
+    const float x = t(i);
+    low += 0.08f * (rnd.next() - low);
+    const float thud = std::sin(kTwoPi * (70.0f - 30.0f * std::min(1.0f, x * 6)) * x) * std::exp(-x * 9.0f);
+    c.samples[i] = std::clamp(0.8f * thud + 1.6f * low * std::exp(-x * 14.0f), -0.95f, 0.95f);
+  }
+  return c;
+}
+
+PcmClip scrape() {
+  // Metal dragged along: bright noise in grains.
+  PcmClip c = blank(0.35f);
+  Noise rnd(29);
+  float low = 0, prev = 0;
+  for (std::size_t i = 0; i < c.samples.size(); ++i) {
+    const float x = t(i);
+    const float n = rnd.next();
+    low += 0.35f * (n - low);
+    const float high = low - prev;
+    prev = low;
+    const float grain = 0.6f + 0.4f * std::sin(kTwoPi * 37.0f * x) * std::sin(kTwoPi * 11.0f * x);
+    const float env = std::min(1.0f, x * 60.0f) * std::exp(-x * 7.0f);
+    c.samples[i] = std::clamp(2.2f * env * grain * (0.6f * low + 1.2f * high), -0.9f, 0.9f);
+  }
   return c;
 }
 
@@ -116,6 +165,24 @@ PcmClip crash() {
   return c;
 }
 
+PcmClip explosion() {
+  // A crack, then a long low roar that rolls off.
+  PcmClip c = blank(2.2f);
+  Noise rnd(31);
+  float low = 0, lower = 0;
+  for (std::size_t i = 0; i < c.samples.size(); ++i) {
+    const float x = t(i);
+    const float n = rnd.next();
+    low += 0.25f * (n - low);
+    lower += 0.03f * (n - lower);
+    const float crack = n * std::exp(-x * 40.0f);
+    const float roar = (1.5f * low * std::exp(-x * 3.0f) + 5.0f * lower * std::exp(-x * 1.4f)) * std::min(1.0f, x * 80.0f);
+    const float boom = std::sin(kTwoPi * (48.0f - 14.0f * std::min(1.0f, x)) * x) * std::exp(-x * 2.5f);
+    c.samples[i] = std::clamp(0.6f * crack + 0.7f * roar + 0.6f * boom, -0.95f, 0.95f);
+  }
+  return c;
+}
+
 PcmClip beep(float freq, float length) {
   PcmClip c = blank(length);
   for (std::size_t i = 0; i < c.samples.size(); ++i) {
@@ -140,10 +207,17 @@ const std::map<std::string, std::function<PcmClip()>>& generators() {
       {"crash", crash},
       {"skid", [] { return band(500, 1500, 0.6f, 0.3f, 5); }},
       {"nitro", [] { return band(150, 3000, 0.9f, 0.35f, 9); }},
+      {"wind", [] { return band(60, 1400, 1.5f, 0.4f, 13); }},
+      {"landing", landing},
+      {"scrape", scrape},
       {"countdown", [] { return beep(660, 0.18f); }},
       {"go", [] { return beep(1320, 0.45f); }},
       {"star", [] { return notes({1568.0f, 2093.0f}, 0.07f, 0.3f, 8); }},
       {"coin", [] { return notes({987.8f, 1318.5f}, 0.08f, 0.3f, 10); }},
+      {"pickup", [] { return notes({784.0f, 1046.5f, 1568.0f}, 0.06f, 0.3f, 9); }},
+      {"purchase", [] { return notes({1046.5f, 1318.5f, 1568.0f, 2093.0f}, 0.07f, 0.28f, 6); }},
+      {"locked", [] { return notes({233.1f, 185.0f}, 0.12f, 0.32f, 9); }},
+      {"explosion", explosion},
       {"win", [] { return notes({523.3f, 659.3f, 784.0f, 1046.5f}, 0.14f, 0.3f, 5); }},
       {"lose", [] { return notes({392.0f, 329.6f, 261.6f}, 0.2f, 0.28f, 4); }},
   };

@@ -2,8 +2,8 @@
 // Sounds the frontend makes itself. A clip that names one of them and has
 // neither samples nor a file plays the generated sound, so scene builders can
 // ask for "checkpoint" or "engine" without shipping audio files. Looping
-// sounds ("engine", "skid", "nitro") repeat seamlessly; the engine hum is
-// meant to be pitched by the source.
+// sounds ("engine", "skid", "nitro", "wind") repeat seamlessly; the engine
+// hum is meant to be pitched by the source.
 #include <string>
 #include <vector>
 
@@ -11,8 +11,9 @@
 
 namespace frontend {
 
-// "checkpoint", "engine", "click", "crash", "skid", "nitro", "countdown",
-// "go", "star", "coin", "win", "lose".
+// "checkpoint", "engine", "click", "crash", "landing", "scrape", "skid",
+// "nitro", "wind", "explosion", "countdown", "go", "star", "coin", "pickup",
+// "purchase", "locked", "win", "lose".
 const std::vector<std::string>& synthesizedClipNames();
 
 // The generated sound of that name (case-insensitive), or an empty clip.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vehicle/smart_ai_car.h"
+#include "vehicle/vehicle_audio.h"
 #include "vehicle/vehicle_controller.h"
 
 using namespace kv;
@@ -107,6 +108,7 @@ GameObject& buildVehicle(Engine& e, const VehicleSpec& s) {
     auto& ai = root.AddComponent<SAICSmartAICar>();
     ai.setEnabled(s.opponentEnabled);
   }
+  if (s.sound) addVehicleAudio(e, root, !player);
   return root;
 }
 

@@ -5,7 +5,8 @@
 //   ├─ Cabin   cabin box collider + mesh ("PlayerCollider" for the player)
 //   ├─ WheelFL, WheelFR, WheelRL, WheelRR   wheel colliders
 //   │    └─ Model └─ Tyre   the visual wheel, posed every frame
-//   └─ BrakeLights └─ BrakeLightL, BrakeLightR   red lamp renderers
+//   ├─ BrakeLights └─ BrakeLightL, BrakeLightR   red lamp renderers
+//   └─ Sound   the car's sounds (vehicle_audio.h), placed at opponents
 // The root's origin is at ground level when the car stands on its wheels.
 #include <string>
 
@@ -34,6 +35,7 @@ struct VehicleSpec {
   float spring = 35000;
   float damper = 4000;
   bool opponentEnabled = true;  // opponents: the AI drives from the start
+  bool sound = true;            // engine, tyres, wind and knocks
 };
 
 // The root of the new car. Opponents carry VehicleDynamics and SAICSmartAICar,

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "content/level/scene_parts.h"
+#include "engine/audio/audio.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/play/check_point.h"
@@ -19,6 +20,13 @@ namespace content::level {
 namespace {
 
 kv::Quat yaw(float heading) { return kv::Quat::euler(0, heading, 0); }
+
+// A clip the window generates by its name.
+std::shared_ptr<kv::AudioClip> namedClip(const char* name) {
+  auto clip = std::make_shared<kv::AudioClip>();
+  clip->name = name;
+  return clip;
+}
 
 kv::GameObject& object(kv::Engine& e, kv::GameObject& parent, const std::string& name, kv::Vec3 pos, kv::Quat rot,
                        int layer = kv::layers::Default) {
@@ -219,6 +227,11 @@ void buildPickups(kv::Engine& e, kv::GameObject& root, const Course& c, const Co
     part(e, inner, "CrossH", {0, 0, -0.56f}, {0.8f, 0.25f, 0.05f}, kv::PrimitiveType::Cube, look.kitCross);
     part(e, inner, "CrossV", {0, 0, -0.56f}, {0.25f, 0.8f, 0.05f}, kv::PrimitiveType::Cube, look.kitCross);
     kit2.Inner = &inner;
+    auto& pick = go.AddComponent<kv::AudioSource>();
+    pick.clip = namedClip("pickup");
+    pick.spatialBlend = 0.5f;
+    pick.minDistance = 8;
+    go.AddComponent<PickupSound>().watched = &inner;
   }
   for (std::size_t i = 0; i < c.switchers.size(); ++i) {
     const Switcher& s = c.switchers[i];
@@ -273,6 +286,13 @@ void buildLapRace(kv::Engine& e, kv::GameObject& root, const LapRace& lap, Level
   auto& boom = object(e, root, "Explosion", lap.explosion, yaw(lap.line.heading));
   auto& explosion = boom.AddComponent<ExplosionController>();
   auto& fire = part(e, boom, "Fireball", {0, 2, 0}, {7, 7, 7}, kv::PrimitiveType::Sphere, look.fire);
+  // Its bang plays when the fireball first shows.
+  auto& bang = fire.AddComponent<kv::AudioSource>();
+  bang.clip = namedClip("explosion");
+  bang.playOnAwake = true;
+  bang.spatialBlend = 0.6f;
+  bang.minDistance = 25;
+  bang.priority = kv::AudioSource::kHighestPriority;
   fire.SetActive(false);
   explosion.particle = &fire;
   for (int k = 0; k < 4; ++k) {

@@ -6,6 +6,8 @@
 #include "game/play/hud_menu_manager.h"
 #include "game/play/levels_manager.h"
 #include "game/state/mconstants.h"
+#include "engine/audio/audio.h"
+#include "vehicle/vehicle_audio.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace content::level {
@@ -31,6 +33,13 @@ void PromptPulse::Update() {
   transform().setLocalScale({s, s, 1});
 }
 
+void PickupSound::Update() {
+  const bool shown = watched && watched->activeSelf();
+  if (wasShown_ && !shown)
+    if (auto* source = gameObject().GetComponent<kv::AudioSource>()) source->Play();
+  wasShown_ = shown;
+}
+
 void ImpactDamage::FixedUpdate() {
   auto* body = gameObject().GetComponent<kv::Rigidbody>();
   if (!body) return;
@@ -46,6 +55,7 @@ void ImpactDamage::FixedUpdate() {
       lastHit_ = now;
       ++hits_;
       HudMenuManager::instance->doDamage();
+      if (auto* sound = gameObject().GetComponentInChildren<vehicle::VehicleAudio>()) sound->PlayCrash((v - last_).length());
     }
   }
   last_ = v;

@@ -1,7 +1,7 @@
 #pragma once
 // Small components of the level scene's content: the designer's racing line
 // of a course, the intro camera sequence, the reset prompt's pulse, and hard
-// impacts as the source of vehicle damage.
+// impacts as the source of vehicle damage, the sound of a pickup.
 #include <vector>
 
 #include "content/level/course_data.h"
@@ -43,10 +43,22 @@ class PromptPulse : public kv::Component {
   void Update() override;
 };
 
+// Plays its object's audio source when the watched object is switched off:
+// a pickup taken (the health kit hides its inner box on the pick).
+class PickupSound : public kv::Component {
+ public:
+  kv::Ref<kv::GameObject> watched;
+
+  void Update() override;
+
+ private:
+  bool wasShown_ = true;
+};
+
 // Damage from hard impacts: a sudden change of the vehicle's velocity within
 // one physics step (a wall hit head on, a flat landing from high up) costs
-// one hit of the HUD's damage, at most once per `coolDown` seconds, while the
-// attempt runs. Resets and take-overs move the vehicle by hand and are not
+// one hit of the HUD's damage and a crash of the car's sound, at most once
+// per `coolDown` seconds, while the attempt runs. Resets and take-overs move the vehicle by hand and are not
 // impacts.
 class ImpactDamage : public kv::Component {
  public:

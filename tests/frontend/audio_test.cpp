@@ -181,7 +181,7 @@ TEST(SoundSynth, EveryNamedSoundIsAudibleInRangeAndLoopsLoopSeamlessly) {
     EXPECT_GT(peak, 0.1f);
     EXPECT_LE(peak, 1.0f);
   }
-  for (const char* loop : {"engine", "skid", "nitro"}) {
+  for (const char* loop : {"engine", "skid", "nitro", "wind"}) {
     SCOPED_TRACE(loop);
     const PcmClip c = synthesizeClip(loop);
     // The step from the last sample to the first is like any other step.
@@ -327,6 +327,28 @@ TEST_F(AudioOutputTest, PlacedSourcesAreHeardFromTheCameraAndMusicFollowsItsLeve
   world->audio().userVolume = 0;
   sync();
   EXPECT_NEAR(mixed(1000), 0.0f, 1e-5f) << "the player's master level";
+}
+
+TEST_F(AudioOutputTest, ASourceComingCloserSoundsHigherAndGoingAwayLower) {
+  world->createObject("Eye").AddComponent<kv::Camera>();
+  source->spatialBlend = 1;
+  source->clip = clipOf(4410);  // 0.1 s: a higher pitch plays it in fewer frames
+  auto framesHeard = [&](float metresPerFrame) {
+    source->transform().setPosition({0, 0, 100});
+    for (int i = 0; i < 40; ++i) {  // the measured speed settles
+      source->transform().setPosition(source->transform().position() + kv::Vec3{0, 0, metresPerFrame});
+      sync();
+    }
+    source->Play();
+    sync();
+    int n = 0;
+    for (float v : mix(audio.mixer(), 8000)) n += std::fabs(v) > 1e-6f ? 1 : 0;
+    return n / 2;
+  };
+  const int still = framesHeard(0);
+  EXPECT_NEAR(still, 4410, 2);
+  EXPECT_LT(framesHeard(-0.5f), still * 0.93) << "30 m/s towards the camera";
+  EXPECT_GT(framesHeard(0.5f), still * 1.07) << "30 m/s away";
 }
 
 TEST_F(AudioOutputTest, ClipsComeFromSamplesFilesOrTheirName) {

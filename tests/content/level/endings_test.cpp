@@ -6,6 +6,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/play/finish_line.h"
 #include "game/play/health_kit.h"
+#include "vehicle/vehicle_audio.h"
 #include "tests/content/level/level_run.h"
 
 using level_test::LevelRun;
@@ -41,6 +42,7 @@ TEST(Endings, HealthEmptiedByAnImpactLosesAtOnce) {
   EXPECT_FALSE(MConstants::isPlayerWin);
   EXPECT_LE(run.hud()->currentHealth, 0);
   EXPECT_GT(run.player()->transform().position().x, 80) << "it hit the wall";
+  EXPECT_EQ(run.player()->GetComponentInChildren<vehicle::VehicleAudio>()->crashes(), 1) << "the damaging hit crashes";
   EXPECT_EQ(run.analytics->names().front(), "level_fail");
 }
 
@@ -103,6 +105,7 @@ TEST(Endings, WrongWayOverTheFinishLineExplodesAndLosesFiveSecondsLater) {
                         20));
   const double crossed = run.engine().time().time;
   EXPECT_TRUE(explosion->particle->activeInHierarchy());
+  EXPECT_TRUE(explosion->particle->GetComponent<kv::AudioSource>()->isPlaying()) << "it bangs";
   EXPECT_EQ(run.levels()->PlayerLaps, 0) << "the counting volume ignored the crossing";
   EXPECT_NEAR(untilResult(run, 6), crossed + 5, 2 * kFrame);
   EXPECT_FALSE(MConstants::isPlayerWin);
