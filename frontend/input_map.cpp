@@ -5,13 +5,13 @@
 
 namespace frontend {
 
-kv::Key keyFromSdl(SDL_Keycode key) {
+kv::Key keyFromSdl(SDL_Keycode key, bool pauseKeyClaimed) {
   using kv::Key;
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (key - SDLK_a));
   if (key >= SDLK_0 && key <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (key - SDLK_0));
   if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (key - SDLK_F1));
   switch (key) {
-    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_ESCAPE: return pauseKeyClaimed ? Key::Pause : Key::Escape;
     case SDLK_AC_BACK: return Key::Escape;  // the back key of touch devices
     case SDLK_RETURN: return Key::Return;
     case SDLK_KP_ENTER: return Key::Return;
@@ -19,11 +19,24 @@ kv::Key keyFromSdl(SDL_Keycode key) {
     case SDLK_LSHIFT: return Key::LeftShift;
     case SDLK_RSHIFT: return Key::RightShift;
     case SDLK_TAB: return Key::Tab;
-    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_BACKSPACE: return Key::Escape;
     case SDLK_UP: return Key::Up;
     case SDLK_DOWN: return Key::Down;
     case SDLK_LEFT: return Key::Left;
     case SDLK_RIGHT: return Key::Right;
+    default: return Key::Unknown;
+  }
+}
+
+kv::Key keyFromControllerButton(int button, bool pauseKeyClaimed) {
+  using kv::Key;
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK: return Key::Escape;
+    case SDL_CONTROLLER_BUTTON_START: return pauseKeyClaimed ? Key::Pause : Key::Unknown;
+    case SDL_CONTROLLER_BUTTON_A: return Key::Space;
+    case SDL_CONTROLLER_BUTTON_X: return Key::LeftShift;
+    case SDL_CONTROLLER_BUTTON_Y: return Key::R;
     default: return Key::Unknown;
   }
 }

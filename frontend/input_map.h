@@ -12,7 +12,13 @@
 namespace frontend {
 
 // The engine key of an SDL key; Unknown for keys the game has no name for.
-kv::Key keyFromSdl(SDL_Keycode key);
+// The back key is Escape: Esc, Backspace and a touch device's back button
+// give it, except that Esc gives Pause while the scene claims the pause key.
+kv::Key keyFromSdl(SDL_Keycode key, bool pauseKeyClaimed = false);
+
+// The engine keys of a game controller's buttons: B and Back the back key,
+// Start the pause key (while claimed), A handbrake, X nitro, Y reset.
+kv::Key keyFromControllerButton(int button, bool pauseKeyClaimed);
 
 // The mouse button as touch 0: Began on the frame it goes down, Moved or
 // Stationary while held, Ended on the frame after it comes up. A click that

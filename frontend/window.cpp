@@ -122,6 +122,8 @@ kv::Vec2 Window::pointerPixels(int x, int y) const {
 void Window::setFocus(bool focused) {
   if (!focused) {
     engine_.input().releaseAll();
+    heldKeys_.clear();
+    heldButtons_.clear();
     touch_.release(pointerPos_);
     pointerEvents_.push_back({PointerEvent::Cancel, pointerPos_});
   }
@@ -132,7 +134,19 @@ void Window::handleKey(const SDL_KeyboardEvent& e, bool down) {
   if (e.repeat) return;
   if (down && e.keysym.sym == SDLK_F3) showFrameCounter_ = !showFrameCounter_;
   if (down && e.keysym.sym == SDLK_F12) screenshotKey_ = true;
-  const kv::Key key = keyFromSdl(e.keysym.sym);
+  kv::Key key = keyFromSdl(e.keysym.sym, engine_.input().pauseKeyClaimed());
+  // Released as what it was pressed as, even if the claim changed meanwhile.
+  if (down) heldKeys_[e.keysym.sym] = key;
+  else if (auto it = heldKeys_.find(e.keysym.sym); it != heldKeys_.end()) key = it->second, heldKeys_.erase(it);
+  if (key == kv::Key::Unknown) return;
+  if (down) engine_.input().pressKey(key);
+  else engine_.input().releaseKey(key);
+}
+
+void Window::handleControllerButton(int button, bool down) {
+  kv::Key key = keyFromControllerButton(button, engine_.input().pauseKeyClaimed());
+  if (down) heldButtons_[button] = key;
+  else if (auto it = heldButtons_.find(button); it != heldButtons_.end()) key = it->second, heldButtons_.erase(it);
   if (key == kv::Key::Unknown) return;
   if (down) engine_.input().pressKey(key);
   else engine_.input().releaseKey(key);
@@ -182,15 +196,13 @@ void Window::handle(const SDL_Event& e) {
       if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_.get())) == e.cdevice.which) {
         controller_.reset();
         engine_.input().setAxes(0, 0, 0);
-        engine_.input().releaseKey(kv::Key::Escape);
+        for (const auto& [button, key] : heldButtons_)
+          if (key != kv::Key::Unknown) engine_.input().releaseKey(key);
+        heldButtons_.clear();
       }
       break;
-    case SDL_CONTROLLERBUTTONDOWN:
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) engine_.input().pressKey(kv::Key::Escape);
-      break;
-    case SDL_CONTROLLERBUTTONUP:
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) engine_.input().releaseKey(kv::Key::Escape);
-      break;
+    case SDL_CONTROLLERBUTTONDOWN: handleControllerButton(e.cbutton.button, true); break;
+    case SDL_CONTROLLERBUTTONUP: handleControllerButton(e.cbutton.button, false); break;
     default: break;
   }
 }
@@ -215,6 +227,7 @@ double Window::pollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
   pollController();
+  engine_.input().setScreenSize({static_cast<float>(width_), static_cast<float>(height_)});
   engine_.input().setTouches(touch_.frame());
   if (!pointerEvents_.empty()) {
     auto events = std::exchange(pointerEvents_, {});

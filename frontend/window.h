@@ -11,10 +11,12 @@
 // render(), capture() and present() split draw() for tests.
 //
 // Keys: F3 shows the frame counter, F12 saves a screenshot into the data
-// directory. Both also reach the game like any other key.
+// directory. Both also reach the game like any other key. Esc is the back
+// key, or the pause key while the scene claims it (input_map.h).
 #include <SDL.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +117,7 @@ class Window {
   void handle(const SDL_Event& e);
   void dispatchPointer(const std::vector<PointerEvent>& events);
   void handleKey(const SDL_KeyboardEvent& e, bool down);
+  void handleControllerButton(int button, bool down);
   kv::Vec2 pointerPixels(int x, int y) const;
   void pollController();
   void openController(int index);
@@ -156,6 +159,8 @@ class Window {
   std::vector<PointerEvent> pointerEvents_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // watched by posted pointer events
   TouchTracker touch_;
+  std::map<SDL_Keycode, kv::Key> heldKeys_;  // as what each held key was pressed
+  std::map<int, kv::Key> heldButtons_;
   bool pointerInside_ = false;
   kv::Vec2 pointerPos_{};
 

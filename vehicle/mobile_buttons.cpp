@@ -112,7 +112,16 @@ void MobileButtons::HideButtons() {
 
 void MobileButtons::ShowButtons() {
   shown_ = true;
-  if (controls) controls->SetActive(true);
+  if (controls) controls->SetActive(!drivenByKeys_);
+  layoutFor_ = -1;
+  layout();
+}
+
+void MobileButtons::setDrivenByKeys(bool on) {
+  if (on == drivenByKeys_) return;
+  drivenByKeys_ = on;
+  if (!shown_) return;
+  if (controls) controls->SetActive(!on);
   layoutFor_ = -1;
   layout();
 }

@@ -60,6 +60,10 @@ class MobileButtons : public kv::Component {
 
   void HideButtons();  // hides every driving control
   void ShowButtons();  // shows the controls of the current steering switch
+  // While the player drives with keys or a controller the controls are not
+  // drawn (shown or hidden as above, they come back when this is cleared).
+  void setDrivenByKeys(bool on);
+  bool drivenByKeys() const { return drivenByKeys_; }
   void GetVehicle();   // re-scans the scene for the vehicle under control
   float steerInput() const;
 
@@ -86,6 +90,7 @@ class MobileButtons : public kv::Component {
   void feed(const TouchInput& t);
   kv::Ref<VehicleController> vehicle_;
   bool shown_ = true;
+  bool drivenByKeys_ = false;
   int layoutFor_ = -1;
   float rescanIn_ = 0;
 };

@@ -1,19 +1,73 @@
 #include "content/level/desktop_keys.h"
 
+#include <cmath>
+
+#include "game/play/hud_menu_manager.h"
 #include "game/play/vehicle_spawner.h"
+#include "game/state/mconstants.h"
+#include "vehicle/mobile_buttons.h"
 
 namespace content::level {
+
+ControlsOverlay::ControlsOverlay() {
+  expose("Show", &ControlsOverlay::Show);
+  expose("Hide", &ControlsOverlay::Hide);
+  expose("Toggle", &ControlsOverlay::Toggle);
+}
+
+void DesktopKeys::OnEnable() { engine().input().claimPauseKey(true); }
+void DesktopKeys::OnDisable() { engine().input().claimPauseKey(false); }
 
 bool DesktopKeys::resetPromptUp() const {
   const VehicleSpawner* s = spawner.getIfAlive();
   return s && s->reviveText && !s->reviveText->text.empty();
 }
 
+bool DesktopKeys::dialogUp() const {
+  const HudMenuManager* h = hud.getIfAlive();
+  if (!h) return false;
+  auto up = [](const kv::Ref<kv::GameObject>& go) { return go && go->activeInHierarchy(); };
+  return up(h->reviveMenu) || up(h->gameOverMenu);
+}
+
+// Esc closes what is open on top first: the overlay, then the pause menu.
+// A run is never left by this key; the pause menu's own control does that.
+void DesktopKeys::pauseKey() {
+  if (auto* overlay = controls.getIfAlive(); overlay && overlay->shown()) {
+    overlay->Hide();
+    return;
+  }
+  if (pauseMenu && pauseMenu->activeInHierarchy()) {
+    if (auto* resume = resumeButton.getIfAlive()) resume->press();
+    return;
+  }
+  if (dialogUp() || MConstants::isGameOver) return;
+  if (auto* pause = pauseButton.getIfAlive()) pause->press();
+}
+
+void DesktopKeys::drivingInput() {
+  vehicle::MobileButtons* buttons = drivingButtons.getIfAlive();
+  if (!buttons) return;
+  const kv::Input& in = engine().input();
+  using kv::Key;
+  for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right, Key::W, Key::A, Key::S, Key::D, Key::Space, Key::LeftShift})
+    if (in.GetKeyDown(k)) buttons->setDrivenByKeys(true);
+  if (std::fabs(in.axisSteer()) > 0.2f || in.axisThrottle() > 0.2f || in.axisBrake() > 0.2f)
+    buttons->setDrivenByKeys(true);
+  for (const kv::Touch& t : in.touches())
+    if (t.phase == kv::TouchPhase::Began && t.position.y < in.screenSize().y * drivingArea)
+      buttons->setDrivenByKeys(false);
+}
+
 void DesktopKeys::Update() {
   const kv::Input& in = engine().input();
+  if (in.GetKeyDown(kv::Key::Pause)) pauseKey();
+  if (in.GetKeyDown(kv::Key::F1))
+    if (auto* overlay = controls.getIfAlive()) overlay->Toggle();
   // The same as tapping the prompt, and only while it asks for it.
   if (in.GetKeyDown(kv::Key::R) && resetPromptUp())
     if (auto* prompt = resetPrompt.getIfAlive()) prompt->press();
+  drivingInput();
 }
 
 }  // namespace content::level

@@ -4,7 +4,7 @@
 
 #include "content/content_dir.h"
 #include "content/level/course_builder.h"
-#include "content/level/desktop_keys.h"
+#include "content/level/desktop_hud.h"
 #include "content/level/level_look.h"
 #include "content/level/level_ui.h"
 #include "content/level/scene_parts.h"
@@ -167,9 +167,7 @@ void buildMegaRampCity(kv::Engine& e) {
   bindSpawner(ui, spawner);
 
   e.createObject("BackKey").AddComponent<BackController>();
-  auto& keys = e.createObject("DesktopKeys").AddComponent<level::DesktopKeys>();
-  keys.spawner = &spawner;
-  keys.resetPrompt = ui.resetButton;
+  buildDesktopKeys(e, ui, spawner, buildControlsOverlay(e), buttons);
 }
 
 }  // namespace content

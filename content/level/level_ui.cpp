@@ -172,10 +172,12 @@ void buildResult(kv::Engine& e, const LevelLook& look, LevelUi& out) {
 void buildPause(kv::Engine& e, LevelUi& out) {
   auto& root = ui::canvas(e, "PauseMenu", 20);
   out.pause = &root.AddComponent<PauseMenuManager>();
-  auto& box = dialog(e, root, "Panel", 520, 460, "PAUSED");
-  ui::button(e, box, "ResumeButton", centered(0, 60, 320, 80), "RESUME", pal::good, out.pause, "Resume");
-  ui::button(e, box, "RetryButton", centered(0, -40, 320, 80), "RETRY", pal::blue, out.pause, "Retry");
-  ui::button(e, box, "MenuButton", centered(0, -140, 320, 80), "MENU", pal::panelLight, out.pause, "Continue");
+  auto& box = dialog(e, root, "Panel", 520, 540, "PAUSED");
+  out.resumeButton =
+      &ui::button(e, box, "ResumeButton", centered(0, 100, 320, 76), "RESUME", pal::good, out.pause, "Resume");
+  ui::button(e, box, "RetryButton", centered(0, 10, 320, 76), "RETRY", pal::blue, out.pause, "Retry");
+  out.controlsButton = &ui::button(e, box, "ControlsButton", centered(0, -80, 320, 76), "Controls", pal::panelLight);
+  ui::button(e, box, "MenuButton", centered(0, -170, 320, 76), "MENU", pal::panelLight, out.pause, "Continue");
   root.SetActive(false);
   out.pauseRoot = &root;
 }

@@ -38,6 +38,8 @@ struct LevelUi {
   kv::Button* resetButton = nullptr;
   kv::Button* pauseButton = nullptr;
   kv::Button* cameraButton = nullptr;
+  kv::Button* resumeButton = nullptr;    // on the pause menu
+  kv::Button* controlsButton = nullptr;  // on the pause menu: shows the controls overlay
 };
 
 struct MissionText {

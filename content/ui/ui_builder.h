@@ -24,6 +24,7 @@ Rect fill(float margin = 0);
 
 namespace palette {
 constexpr kv::Color panel{0.09f, 0.11f, 0.16f, 0.92f};
+constexpr kv::Color panelOpaque{0.09f, 0.11f, 0.16f, 1};
 constexpr kv::Color panelLight{0.16f, 0.19f, 0.27f, 0.95f};
 constexpr kv::Color accent{0.98f, 0.62f, 0.10f, 1};
 constexpr kv::Color good{0.20f, 0.72f, 0.35f, 1};

@@ -15,6 +15,8 @@ enum class Key {
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  // A desktop's pause key (Esc while a scene claims it, a controller's Start).
+  Pause,
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
@@ -58,6 +60,14 @@ class Input {
   }
   void releaseAll();
 
+  // A scene that pauses on Esc claims the key while it runs; the frontend
+  // then reports Esc as Pause, and the back key stays on Backspace.
+  void claimPauseKey(bool claimed) { pauseKeyClaimed_ = claimed; }
+  // Pixels of the screen the touches are on (the frontend's window).
+  void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+  Vec2 screenSize() const { return screenSize_; }
+  bool pauseKeyClaimed() const { return pauseKeyClaimed_; }
+
   // Called by the engine at the input phase of each frame.
   void latchFrame();
 
@@ -68,6 +78,8 @@ class Input {
   float wheel_ = 0, pendingWheel_ = 0;
   Vec3 tilt_{0, -1, 0};
   float axisSteer_ = 0, axisThrottle_ = 0, axisBrake_ = 0;
+  bool pauseKeyClaimed_ = false;
+  Vec2 screenSize_{1280, 720};
 };
 
 }  // namespace kv

@@ -20,6 +20,35 @@ TEST(KeyMap, SdlKeysToEngineKeys) {
   for (const Case& c : cases) EXPECT_EQ(keyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
 }
 
+// In a level (the pause key claimed) Esc pauses; the back key stays on
+// Backspace and the controller's B and Back, everywhere.
+TEST(KeyMap, EscPausesWhereClaimedAndTheBackKeyStaysOnBackspaceAndTheController) {
+  struct Case {
+    SDL_Keycode sdl;
+    kv::Key free, claimed;
+  } const keys[] = {{SDLK_ESCAPE, kv::Key::Escape, kv::Key::Pause},
+                    {SDLK_BACKSPACE, kv::Key::Escape, kv::Key::Escape},
+                    {SDLK_AC_BACK, kv::Key::Escape, kv::Key::Escape},
+                    {SDLK_F1, kv::Key::F1, kv::Key::F1}};
+  for (const Case& c : keys) {
+    EXPECT_EQ(keyFromSdl(c.sdl, false), c.free) << SDL_GetKeyName(c.sdl);
+    EXPECT_EQ(keyFromSdl(c.sdl, true), c.claimed) << SDL_GetKeyName(c.sdl);
+  }
+  struct Button {
+    int button;
+    kv::Key free, claimed;
+  } const buttons[] = {{SDL_CONTROLLER_BUTTON_B, kv::Key::Escape, kv::Key::Escape},
+                       {SDL_CONTROLLER_BUTTON_BACK, kv::Key::Escape, kv::Key::Escape},
+                       {SDL_CONTROLLER_BUTTON_START, kv::Key::Unknown, kv::Key::Pause},
+                       {SDL_CONTROLLER_BUTTON_A, kv::Key::Space, kv::Key::Space},
+                       {SDL_CONTROLLER_BUTTON_X, kv::Key::LeftShift, kv::Key::LeftShift},
+                       {SDL_CONTROLLER_BUTTON_Y, kv::Key::R, kv::Key::R}};
+  for (const Button& b : buttons) {
+    EXPECT_EQ(keyFromControllerButton(b.button, false), b.free) << b.button;
+    EXPECT_EQ(keyFromControllerButton(b.button, true), b.claimed) << b.button;
+  }
+}
+
 TEST(TouchTrackerTest, HeldButtonIsATouchWithItsFrameMovement) {
   TouchTracker t;
   EXPECT_TRUE(t.frame().empty());

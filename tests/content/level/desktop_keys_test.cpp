@@ -1,0 +1,113 @@
+// A desktop player's keys in a level: Esc pauses and resumes (never leaves
+// the run), the back key keeps its own meaning, F1 and the pause menu's
+// entry show the controls, and driving by keys hides the on-screen controls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "content/level/desktop_hud.h"
+#include "tests/content/level/level_run.h"
+#include "vehicle/mobile_buttons.h"
+
+using kv::Key;
+
+namespace {
+
+struct DeskRun : level_test::LevelRun {
+  DeskRun() {
+    enter(GAME_MODES::LEVEL, 1, /*autopilot=*/false);
+    until([] { return MConstants::isGameStarted; }, 20);
+    frame();
+  }
+  void tap(Key k) {
+    engine().input().tapKey(k);
+    frame();
+    frame();  // released again before the next tap
+  }
+  bool paused() const { return spawner()->PauseMenu->activeInHierarchy(); }
+  content::level::ControlsOverlay* overlay() const {
+    auto all = engine_().findObjectsOfType<content::level::ControlsOverlay>(true);
+    return all.empty() ? nullptr : all.front();
+  }
+  kv::Engine& engine_() const { return const_cast<DeskRun*>(this)->engine(); }
+  bool overlayUp() const { return overlay() && overlay()->shown(); }
+  int sent(const std::string& name) const {
+    auto names = analytics->names();
+    return static_cast<int>(std::count(names.begin(), names.end(), name));
+  }
+};
+
+}  // namespace
+
+TEST(DesktopKeys, EscPausesAndResumesAndTheControlsOverlayClosesFirst) {
+  DeskRun run;
+  EXPECT_TRUE(run.engine().input().pauseKeyClaimed()) << "the level claims Esc";
+  run.tap(Key::Pause);
+  EXPECT_TRUE(run.paused());
+  EXPECT_FLOAT_EQ(run.engine().time().timeScale, 0.001f);
+  run.tap(Key::Pause);
+  EXPECT_FALSE(run.paused());
+  EXPECT_FLOAT_EQ(run.engine().time().timeScale, 1.0f);
+  EXPECT_EQ(run.sent("PauseResume"), 1) << "resumed as by the menu's own control";
+
+  // F1 shows the list; Esc closes it before it would pause.
+  run.tap(Key::F1);
+  EXPECT_TRUE(run.overlayUp());
+  run.tap(Key::Pause);
+  EXPECT_FALSE(run.overlayUp());
+  EXPECT_FALSE(run.paused());
+
+  // The pause menu's entry shows it over the menu; Esc peels one layer at a time.
+  run.tap(Key::Pause);
+  ASSERT_TRUE(run.paused());
+  auto* entry = run.spawner()->PauseMenu->find("Panel/Box/ControlsButton");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(entry->GetComponent<kv::Button>()->press());
+  run.frame();
+  EXPECT_TRUE(run.overlayUp());
+  run.tap(Key::Pause);
+  EXPECT_FALSE(run.overlayUp());
+  EXPECT_TRUE(run.paused());
+  run.tap(Key::Pause);
+  EXPECT_FALSE(run.paused());
+  EXPECT_EQ(run.engine().activeSceneName(), content::kLevelSceneName) << "Esc never leaves the run";
+
+  // Once the attempt is over Esc has nothing to pause.
+  MConstants::isGameOver = true;
+  run.tap(Key::Pause);
+  EXPECT_FALSE(run.paused());
+}
+
+TEST(DesktopKeys, TheBackKeyStillReturnsToTheMenus) {
+  DeskRun run;
+  run.tap(Key::Escape);  // Backspace or a controller's B in the window
+  run.frame();
+  EXPECT_EQ(run.engine().activeSceneName(), "UIScene");
+  EXPECT_FALSE(run.engine().input().pauseKeyClaimed()) << "outside the level Esc is the back key again";
+}
+
+TEST(DesktopKeys, DrivingByKeysHidesTheOnScreenControlsAndAPressLowOnTheScreenBringsThemBack) {
+  DeskRun run;
+  auto buttons = run.engine().findObjectsOfType<vehicle::MobileButtons>();
+  ASSERT_EQ(buttons.size(), 1u);
+  vehicle::MobileButtons& b = *buttons.front();
+  ASSERT_TRUE(b.buttonsShown());
+  ASSERT_TRUE(b.controls->activeSelf());
+  run.engine().input().pressKey(Key::Up);
+  run.frame();
+  EXPECT_FALSE(b.controls->activeSelf());
+  EXPECT_TRUE(b.buttonsShown()) << "the start sequence's own state is untouched";
+  run.engine().input().releaseKey(Key::Up);
+
+  // A press high on the screen (the HUD's controls) leaves them hidden.
+  run.engine().input().setScreenSize({1280, 720});
+  run.engine().input().setTouches({{0, {640, 650}, {0, 0}, kv::TouchPhase::Began}});
+  run.frame();
+  EXPECT_FALSE(b.controls->activeSelf());
+  run.engine().input().setTouches({{0, {200, 120}, {0, 0}, kv::TouchPhase::Began}});
+  run.frame();
+  EXPECT_TRUE(b.controls->activeSelf());
+  run.engine().input().setAxes(0, 0.8f, 0);  // a controller's trigger
+  run.frame();
+  EXPECT_FALSE(b.controls->activeSelf());
+}
