@@ -13,6 +13,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   kv::ServicesConfig config;
   config.dataDir = options.dataDir;
   config.contentDir = options.contentDir;
+  config.analyticsCollector = options.analyticsCollector;
   config.seed = options.seed;
   config.headless = options.headless;
   config.log = &log_;

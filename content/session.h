@@ -16,6 +16,7 @@ namespace content {
 struct SessionOptions {
   std::string dataDir;
   std::string contentDir;  // the designer data's folder (see content_dir.h); empty: the build's own
+  std::string analyticsCollector;  // empty: KORVATH_ANALYTICS_COLLECTOR, else none
   std::optional<std::uint64_t> seed;
   bool headless = true;
   kv::LogLevel logLevel = kv::LogLevel::Info;

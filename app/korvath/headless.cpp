@@ -8,6 +8,7 @@ content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
   content::SessionOptions s;
   s.dataDir = o.dataDir;
   s.contentDir = o.contentDir;
+  s.analyticsCollector = o.analyticsCollector;
   s.seed = o.seed;
   s.headless = headless;
   s.logLevel = o.logLevel;

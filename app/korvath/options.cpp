@@ -12,6 +12,8 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
                  "Folder of the designer data (default: KORVATH_CONTENT_DIR, ../share/korvath beside the "
                  "program, then the build's own)");
   app.add_option("--seed", out.seed, "Seed of the random source");
+  app.add_option("--analytics-collector", out.analyticsCollector,
+                 "Also post analytics events to this http(s) address (default: KORVATH_ANALYTICS_COLLECTOR, else none)");
   app.add_option("--seconds", out.seconds, "Virtual seconds to run headless, then exit")->check(CLI::PositiveNumber);
   app.add_option("--scene", out.scene, "Scene to start in (default: the boot scene)");
   std::string level = "info";

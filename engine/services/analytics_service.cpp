@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/services/analytics_delivery.h"
 
 namespace kv {
 namespace {
@@ -28,7 +29,15 @@ AnalyticsService::AnalyticsService(Log& log, const std::string& directory)
     : log_(log), path_(directory.empty() ? std::string() : directory + "/" + kFileName), clock_(wallSeconds) {}
 
 AnalyticsService::~AnalyticsService() {
+  delivery_.reset();
   if (file_) std::fclose(file_);
+}
+
+void AnalyticsService::startDelivery(const AnalyticsDeliveryConfig& config) {
+  auto delivery = std::make_unique<AnalyticsDelivery>(log_, config);
+  log_.info("Analytics events go to " + config.collectorUrl + " too, queued in " + config.queueDir);
+  std::lock_guard lock(mutex_);
+  delivery_ = std::move(delivery);
 }
 
 void AnalyticsService::setClock(Clock clock) {
@@ -53,6 +62,7 @@ bool AnalyticsService::customEvent(const std::string& name, const std::map<std::
     std::lock_guard lock(mutex_);
     event.t = clock_();
     append(event);
+    if (delivery_) delivery_->enqueue(event);
     events_.push_back(event);
     if (events_.size() > kMaxKeptEvents) events_.pop_front();
     for (const auto& [token, observer] : observers_) observers.push_back(observer);

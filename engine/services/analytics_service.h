@@ -2,12 +2,15 @@
 // The analytics service: named events with text parameters. Each accepted
 // event is appended as one JSON line to analytics.jsonl in the data
 // directory, handed to every observer and kept in memory for tests.
+// With a collector set (startDelivery), each event also goes to the
+// delivery's on-disk queue and from there to the collector.
 // Thread-safe; observers run on the thread that sent the event.
 #include <cstddef>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +18,8 @@
 namespace kv {
 
 class Log;
+class AnalyticsDelivery;
+struct AnalyticsDeliveryConfig;
 
 struct AnalyticsEvent {
   double t = 0;  // the service's clock when the event was sent
@@ -53,6 +58,11 @@ class AnalyticsService {
   // Path of the journal, empty when there is none.
   const std::string& filePath() const { return path_; }
 
+  // Sends the events recorded from now on to a collector as well.
+  void startDelivery(const AnalyticsDeliveryConfig& config);
+  // The running delivery, or nullptr.
+  AnalyticsDelivery* delivery() const { return delivery_.get(); }
+
  private:
   void append(const AnalyticsEvent& event);
 
@@ -65,6 +75,7 @@ class AnalyticsService {
   int nextToken_ = 1;
   std::vector<std::pair<int, Observer>> observers_;
   std::deque<AnalyticsEvent> events_;
+  std::unique_ptr<AnalyticsDelivery> delivery_;
 };
 
 }  // namespace kv

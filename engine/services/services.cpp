@@ -1,6 +1,9 @@
 #include "engine/services/services.h"
 
+#include <cstdlib>
+
 #include "engine/core/log.h"
+#include "engine/services/analytics_delivery.h"
 #include "engine/services/analytics_service.h"
 #include "engine/services/data_dir.h"
 #include "engine/services/dispatcher.h"
@@ -42,6 +45,19 @@ std::unique_ptr<EngineServices> makeServices(const ServicesConfig& config) {
   s->platform = std::make_unique<Platform>(log, config.headless);
   s->systemInfo = std::make_unique<SystemInfo>(log);
   s->analytics = std::make_unique<AnalyticsService>(log, s->dataDirectory->path());
+  std::string collector = config.analyticsCollector;
+  if (collector.empty())
+    if (const char* v = std::getenv("KORVATH_ANALYTICS_COLLECTOR")) collector = v;
+  if (!collector.empty()) {
+    if (AnalyticsDelivery::isCollectorUrl(collector)) {
+      AnalyticsDeliveryConfig delivery;
+      delivery.collectorUrl = collector;
+      delivery.queueDir = s->dataDirectory->file("analytics-queue");
+      s->analytics->startDelivery(delivery);
+    } else {
+      log.warning("Analytics collector \"" + collector + "\" ignored: expected an http or https address");
+    }
+  }
   s->web->setReachable(s->systemInfo->reachability() != NetworkReachability::NotReachable);
   return s;
 }

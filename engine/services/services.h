@@ -26,6 +26,9 @@ struct ServicesConfig {
   bool headless = true;               // links are recorded, not opened
   Log* log = nullptr;                 // the log to use; unset: the engine's own
   std::string contentDir;             // the designer data's folder; empty: the game's default
+  // Address of the analytics collector (--analytics-collector). Empty:
+  // KORVATH_ANALYTICS_COLLECTOR, else none (events stay in analytics.jsonl).
+  std::string analyticsCollector;
 };
 
 struct EngineServices {

@@ -1,0 +1,104 @@
+#pragma once
+// Delivery of analytics events to a collector: every event is first written
+// to an on-disk queue (one file per event in queueDir), and a worker thread
+// sends the oldest events in batches by HTTP POST as JSON:
+//   {"queue": "<id of this queue>", "events": [{"seq": 17, "t": 12.5,
+//     "event": "level_complete", "params": {"level_index": "3"}}, ...]}
+// A 2xx answer acknowledges the batch: its sequence number is recorded in
+// the queue's "acked" file before the batch's files are removed, so a crash
+// between the two never sends an acknowledged event again. An unanswered or
+// refused batch stays queued and is retried with exponential back-off; the
+// queue survives restarts and offline play. The queue is bounded: when full,
+// the oldest events are dropped and the count is logged.
+// enqueue() is thread-safe and cheap; all file and network work happens on
+// the worker thread.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/services/analytics_service.h"
+
+namespace kv {
+
+class Log;
+
+struct AnalyticsDeliveryConfig {
+  std::string collectorUrl;  // http or https
+  std::string queueDir;      // created when missing
+  std::size_t maxQueuedEvents = 5000;
+  std::size_t batchSize = 50;
+  // A batch smaller than batchSize waits this long for company.
+  double flushDelaySeconds = 2;
+  double retryInitialSeconds = 2;
+  double retryMaxSeconds = 300;
+  double requestTimeoutSeconds = 15;
+};
+
+class AnalyticsDelivery {
+ public:
+  static constexpr const char* kAckFile = "acked";
+  static constexpr const char* kIdFile = "queue-id";
+
+  AnalyticsDelivery(Log& log, AnalyticsDeliveryConfig config);
+  // Writes the events not yet on disk, cancels a request in flight (its batch
+  // stays queued) and joins the worker.
+  ~AnalyticsDelivery();
+  AnalyticsDelivery(const AnalyticsDelivery&) = delete;
+  AnalyticsDelivery& operator=(const AnalyticsDelivery&) = delete;
+
+  void enqueue(const AnalyticsEvent& event);
+
+  // Waits until every event handed in has been acknowledged, at most
+  // `seconds` of real time; returns whether the queue is empty.
+  bool waitUntilDelivered(double seconds);
+  // Events on disk waiting to be sent, and the running totals of this run.
+  std::size_t queued() const;
+  std::uint64_t delivered() const;
+  std::uint64_t dropped() const;
+  const std::string& queueId() const { return queueId_; }
+
+  // True for the collector addresses the delivery accepts (http, https).
+  static bool isCollectorUrl(const std::string& url);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void run();
+  void recover();
+  void persist(std::vector<AnalyticsEvent>& events);
+  void enforceBound();
+  bool sendBatch();
+  bool post(const std::string& body, std::string& error);
+  std::string eventPath(std::uint64_t seq) const;
+
+  Log& log_;
+  const AnalyticsDeliveryConfig config_;
+  std::string queueId_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<AnalyticsEvent> incoming_;  // handed in, not yet on disk
+  std::deque<std::uint64_t> onDisk_;     // sequence numbers, oldest first
+  bool stopping_ = false;
+  std::atomic<bool> stopFlag_{false};  // read by a request in flight
+  bool recovered_ = false;
+  std::uint64_t delivered_ = 0;
+  std::uint64_t dropped_ = 0;
+
+  // Worker only.
+  std::uint64_t nextSeq_ = 1;
+  double backoff_ = 0;
+  Clock::time_point nextAttempt_{};
+  Clock::time_point oldestSince_{};
+
+  std::thread worker_;
+};
+
+}  // namespace kv

@@ -1,0 +1,310 @@
+// Delivery of analytics events to a collector on 127.0.0.1: batches as JSON,
+// a collector that is down and comes back, a process killed in the middle of
+// a batch, a full queue, and a crash between an answer and the removal.
+#include "engine/services/analytics_delivery.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/services/analytics_service.h"
+#include "engine/services/files.h"
+#include "engine/services/services.h"
+#include "tests/engine/services/service_test_support.h"
+
+extern char** environ;
+
+namespace kv {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// A collector: records every batch it is posted and answers `status`.
+// `hold` makes it keep the next request unanswered until release().
+class Collector {
+ public:
+  explicit Collector(int port = 0) {
+    server_.Post("/events", [this](const httplib::Request& req, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      ++requests_;
+      contentTypes_.push_back(req.get_header_value("Content-Type"));
+      if (hold_) {
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !hold_; });
+      }
+      batches_.push_back(json::parse(req.body));
+      changed_.notify_all();
+      res.status = status_;
+    });
+    port_ = port ? (server_.bind_to_port("127.0.0.1", port) ? port : -1) : server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("the collector cannot listen");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~Collector() {
+    release();
+    server_.stop();
+    thread_.join();
+  }
+
+  int port() const { return port_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/events"; }
+  void holdNext() {
+    std::lock_guard lock(mutex_);
+    hold_ = true;
+  }
+  bool waitHeld(double seconds) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return held_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    hold_ = false;
+    changed_.notify_all();
+  }
+  int requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+  std::vector<json> batches() {
+    std::lock_guard lock(mutex_);
+    return batches_;
+  }
+  std::vector<std::string> contentTypes() {
+    std::lock_guard lock(mutex_);
+    return contentTypes_;
+  }
+  // The value of `key` in each event received, in arrival order.
+  std::vector<std::string> received(const std::string& key) {
+    std::vector<std::string> out;
+    for (const json& b : batches())
+      for (const json& e : b.at("events")) out.push_back(e.at("params").at(key).get<std::string>());
+    return out;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int requests_ = 0;
+  bool hold_ = false, held_ = false;
+  int status_ = 200;
+  std::vector<json> batches_;
+  std::vector<std::string> contentTypes_;
+};
+
+// A port nothing listens on (a collector that is down), usable later.
+int freePort() {
+  Collector probe;
+  return probe.port();
+}
+
+AnalyticsDeliveryConfig quickConfig(const std::string& url, const std::string& dir) {
+  AnalyticsDeliveryConfig c;
+  c.collectorUrl = url;
+  c.queueDir = dir;
+  c.batchSize = 4;
+  c.flushDelaySeconds = 0;
+  c.retryInitialSeconds = 0.02;
+  c.retryMaxSeconds = 0.1;
+  c.requestTimeoutSeconds = 5;
+  return c;
+}
+
+AnalyticsEvent numbered(int i) { return {static_cast<double>(i), "level_start", {{"level_index", std::to_string(i)}}}; }
+
+std::vector<std::string> range(int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i <= to; ++i) out.push_back(std::to_string(i));
+  return out;
+}
+
+std::size_t eventFiles(const std::string& dir) {
+  std::size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().extension() == ".json";
+  return n;
+}
+
+bool eventually(const std::function<bool()>& pred, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!pred()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(AnalyticsDelivery, PostsTheServicesEventsInBatchesAndKeepsTheJournal) {
+  Collector collector;
+  test::ScratchDir dir;
+  Log log;
+  ServicesConfig config;
+  config.dataDir = dir.path();
+  config.log = &log;
+  config.analyticsCollector = collector.url();
+  auto services = makeServices(config);
+  AnalyticsService& analytics = *services->analytics;
+  ASSERT_NE(analytics.delivery(), nullptr);
+  for (int i = 1; i <= 60; ++i) analytics.customEvent("level_start", {{"level_index", std::to_string(i)}});
+  ASSERT_TRUE(analytics.delivery()->waitUntilDelivered(10));
+
+  EXPECT_EQ(collector.received("level_index"), range(1, 60));
+  std::int64_t lastSeq = 0;
+  for (const json& batch : collector.batches()) {
+    EXPECT_LE(batch.at("events").size(), AnalyticsDeliveryConfig{}.batchSize);
+    EXPECT_EQ(batch.at("queue"), analytics.delivery()->queueId());
+    for (const json& e : batch.at("events")) {
+      EXPECT_EQ(e.at("event"), "level_start");
+      EXPECT_GT(e.at("seq").get<std::int64_t>(), lastSeq);
+      lastSeq = e.at("seq").get<std::int64_t>();
+    }
+  }
+  EXPECT_GE(collector.batches().size(), 2u);
+  for (const std::string& type : collector.contentTypes()) EXPECT_EQ(type, "application/json");
+  std::string journal;
+  ASSERT_TRUE(readWholeFile(dir.file("analytics.jsonl"), journal));
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 60);
+  EXPECT_EQ(eventFiles(dir.file("analytics-queue")), 0u);
+}
+
+TEST(AnalyticsDelivery, NoCollectorByDefaultAndOnlyHttpAddresses) {
+  if (std::getenv("KORVATH_ANALYTICS_COLLECTOR")) GTEST_SKIP() << "the environment sets a collector";
+  test::ScratchDir dir;
+  Log log;
+  LogCapture logs(log);
+  for (const char* address : {"", "file:///etc/passwd", "ftp://127.0.0.1/x", "http://127.0.0.1/a b"}) {
+    SCOPED_TRACE(address);
+    ServicesConfig config;
+    config.dataDir = dir.path();
+    config.log = &log;
+    config.analyticsCollector = address;
+    EXPECT_EQ(makeServices(config)->analytics->delivery(), nullptr);
+  }
+  EXPECT_EQ(logs.count("Analytics collector"), 3u);
+}
+
+// Offline play: the collector is down, the game is closed and started again,
+// and only then does the collector come up. Everything arrives once, in order.
+TEST(AnalyticsDelivery, CollectorDownThenUpAcrossARestart) {
+  test::ScratchDir dir;
+  Log log;
+  LogCapture logs(log);
+  const int port = freePort();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/events";
+  {
+    AnalyticsDelivery delivery(log, quickConfig(url, dir.path()));
+    for (int i = 1; i <= 6; ++i) delivery.enqueue(numbered(i));
+    ASSERT_TRUE(eventually([&] { return logs.count("failed") >= 3; }, 5)) << "retries while down";
+    EXPECT_EQ(delivery.queued(), 6u);
+    EXPECT_EQ(delivery.delivered(), 0u);
+  }
+  EXPECT_EQ(eventFiles(dir.path()), 6u) << "the queue outlives the run";
+  {
+    AnalyticsDelivery delivery(log, quickConfig(url, dir.path()));
+    for (int i = 7; i <= 9; ++i) delivery.enqueue(numbered(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Collector collector(port);
+    ASSERT_TRUE(delivery.waitUntilDelivered(10));
+    EXPECT_EQ(collector.received("level_index"), range(1, 9));
+    EXPECT_EQ(delivery.delivered(), 9u);
+  }
+  EXPECT_TRUE(logs.contains("resumed"));
+  // The back-off doubles up to its limit: a few attempts, not hundreds.
+  EXPECT_LT(logs.count("failed"), 60u);
+}
+
+TEST(AnalyticsDelivery, AFullQueueDropsTheOldestAndSaysHowMany) {
+  test::ScratchDir dir;
+  Log log;
+  LogCapture logs(log);
+  const int port = freePort();
+  AnalyticsDeliveryConfig config = quickConfig("http://127.0.0.1:" + std::to_string(port) + "/events", dir.path());
+  config.maxQueuedEvents = 10;
+  config.retryInitialSeconds = config.retryMaxSeconds = 0.05;
+  AnalyticsDelivery delivery(log, config);
+  for (int i = 1; i <= 25; ++i) delivery.enqueue(numbered(i));
+  ASSERT_TRUE(eventually([&] { return delivery.dropped() == 15; }, 5));
+  EXPECT_EQ(delivery.queued(), 10u);
+  EXPECT_EQ(eventFiles(dir.path()), 10u);
+  EXPECT_TRUE(logs.contains("Analytics queue full (10 events): dropped the "));
+  Collector collector(port);
+  ASSERT_TRUE(delivery.waitUntilDelivered(10));
+  EXPECT_EQ(collector.received("level_index"), range(16, 25));
+}
+
+// A process killed while its batch is in flight: the batch was never
+// acknowledged, so the next run sends it again, whole; once acknowledged,
+// nothing is sent again.
+TEST(AnalyticsDelivery, AProcessKilledMidBatchLosesNothing) {
+  test::ScratchDir dir;
+  Collector collector;
+  collector.holdNext();
+  const std::string url = collector.url();
+  std::vector<std::string> args = {KORVATH_DELIVERY_CHILD, dir.path(), url, "5"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  ASSERT_TRUE(collector.waitHeld(10)) << "the child's batch never arrived";
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  collector.release();
+  ASSERT_TRUE(eventually([&] { return collector.batches().size() == 1; }, 5));
+
+  Log log;
+  AnalyticsDeliveryConfig config = quickConfig(url, dir.path());
+  config.batchSize = 5;
+  {
+    AnalyticsDelivery delivery(log, config);
+    ASSERT_TRUE(delivery.waitUntilDelivered(10));
+  }
+  ASSERT_EQ(collector.batches().size(), 2u);
+  EXPECT_EQ(collector.batches()[1].at("events"), collector.batches()[0].at("events"));
+  EXPECT_EQ(collector.received("i"), (std::vector<std::string>{"1", "2", "3", "4", "5", "1", "2", "3", "4", "5"}));
+  {
+    AnalyticsDelivery delivery(log, config);
+    delivery.enqueue(numbered(6));
+    ASSERT_TRUE(delivery.waitUntilDelivered(10));
+  }
+  ASSERT_EQ(collector.batches().size(), 3u);
+  EXPECT_EQ(collector.batches()[2].at("events").size(), 1u) << "only the new event after an acknowledged batch";
+}
+
+// A crash after the collector's answer but before the files were removed:
+// the acknowledgement on disk keeps those events from going out again.
+TEST(AnalyticsDelivery, AcknowledgedEventsLeftOnDiskAreNotSentAgain) {
+  test::ScratchDir dir;
+  for (int seq = 1; seq <= 4; ++seq) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%020d.json", seq);
+    json e = {{"seq", seq}, {"t", 0}, {"event", "level_start"}, {"params", {{"level_index", std::to_string(seq)}}}};
+    ASSERT_TRUE(writeFileAtomically(dir.file(name), e.dump()));
+  }
+  ASSERT_TRUE(writeFileAtomically(dir.file(AnalyticsDelivery::kAckFile), "2"));
+  Collector collector;
+  Log log;
+  AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+  delivery.enqueue(numbered(5));
+  ASSERT_TRUE(delivery.waitUntilDelivered(10));
+  EXPECT_EQ(collector.received("level_index"), range(3, 5));
+}
+
+}  // namespace
+}  // namespace kv
