@@ -1,5 +1,6 @@
 // Serializing and deserializing the profile, for a typical player (15 levels,
-// 5 vehicles, 3 environments) and a large one (400 levels, 40 vehicles).
+// 5 vehicles, 3 environments), a large one (400 levels, 40 vehicles) and one
+// with 10,000 levels; the Graph variants time the generic object-graph codec.
 // bench/nrbf_vs_mono.sh times Mono's formatter on the same two profiles.
 #include <benchmark/benchmark.h>
 
@@ -23,33 +24,54 @@ PlayerDataSerializeable benchProfile(int levels, int vehicles) {
 }
 
 PlayerDataSerializeable profileFor(const benchmark::State& state) {
-  return state.range(0) == 0 ? benchProfile(15, 5) : benchProfile(400, 40);
+  switch (state.range(0)) {
+    case 0: return benchProfile(15, 5);
+    case 1: return benchProfile(400, 40);
+    default: return benchProfile(10000, 5);
+  }
 }
 
-void BM_SerializeProfile(benchmark::State& state) {
+const char* labelFor(const benchmark::State& state) {
+  switch (state.range(0)) {
+    case 0: return "typical";
+    case 1: return "large";
+    default: return "levels10k";
+  }
+}
+
+template <std::string (*Encode)(const PlayerDataSerializeable&)>
+void serialize(benchmark::State& state) {
   const PlayerDataSerializeable p = profileFor(state);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = encodeProfile(p);
+    std::string out = Encode(p);
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
-  state.SetLabel(state.range(0) == 0 ? "typical" : "large");
+  state.SetLabel(labelFor(state));
 }
 
-void BM_DeserializeProfile(benchmark::State& state) {
+template <PlayerDataSerializeable (*Decode)(std::string_view)>
+void deserialize(benchmark::State& state) {
   const std::string bytes = encodeProfile(profileFor(state));
   for (auto _ : state) {
-    PlayerDataSerializeable p = decodeProfile(bytes);
+    PlayerDataSerializeable p = Decode(bytes);
     benchmark::DoNotOptimize(p);
   }
   state.counters["bytes"] = static_cast<double>(bytes.size());
-  state.SetLabel(state.range(0) == 0 ? "typical" : "large");
+  state.SetLabel(labelFor(state));
 }
 
-BENCHMARK(BM_SerializeProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DeserializeProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+void BM_SerializeProfile(benchmark::State& state) { serialize<encodeProfile>(state); }
+void BM_DeserializeProfile(benchmark::State& state) { deserialize<decodeProfile>(state); }
+void BM_SerializeProfileGraph(benchmark::State& state) { serialize<encodeProfileGraph>(state); }
+void BM_DeserializeProfileGraph(benchmark::State& state) { deserialize<decodeProfileGraph>(state); }
+
+BENCHMARK(BM_SerializeProfile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeserializeProfile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SerializeProfileGraph)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeserializeProfileGraph)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times our profile codec (bench_nrbf) against Mono's binary formatter on the
-# same two profiles and prints medians and ratios. Usage:
+# same three profiles (typical, large, 10,000 levels) and prints medians and
+# ratios; "graph" rows time our generic object-graph codec. Usage:
 #   bench/nrbf_vs_mono.sh [BUILD_DIR]
 # BUILD_DIR is a build with benchmarks (default build-release, as scripts/bench.sh makes it).
 set -euo pipefail
@@ -34,15 +35,17 @@ awk -F, -v mono="$work/mono.txt" '
   }
   /_median"/ {
     gsub(/"/, "", $1); sub(/_median$/, "", $1); split($1, n, "/")
-    kind = (n[2] == "0") ? "typical" : "large"
-    op = (n[1] == "BM_SerializeProfile") ? "serialize_us" : "deserialize_us"
-    ours[kind, op] = $3
+    kind = (n[2] == "0") ? "typical" : (n[2] == "1") ? "large" : "levels10k"
+    op = (n[1] ~ /^BM_Serialize/) ? "serialize_us" : "deserialize_us"
+    codec = (n[1] ~ /Graph$/) ? "graph" : "direct"
+    ours[codec, kind, op] = $3
   }
   END {
-    printf "%-8s %-12s %10s %10s %8s\n", "profile", "operation", "ours_us", "mono_us", "ratio"
-    split("typical large", kinds, " "); split("serialize_us deserialize_us", ops, " ")
-    for (k = 1; k <= 2; k++) for (o = 1; o <= 2; o++) {
-      a = ours[kinds[k], ops[o]]; b = median(kinds[k] SUBSEP ops[o])
-      printf "%-8s %-12s %10.2f %10.2f %7.1fx\n", kinds[k], substr(ops[o], 1, length(ops[o]) - 3), a, b, b / a
+    printf "%-10s %-7s %-12s %10s %10s %8s\n", "profile", "codec", "operation", "ours_us", "mono_us", "ratio"
+    split("typical large levels10k", kinds, " "); split("serialize_us deserialize_us", ops, " ")
+    split("direct graph", codecs, " ")
+    for (k = 1; k <= 3; k++) for (c = 1; c <= 2; c++) for (o = 1; o <= 2; o++) {
+      a = ours[codecs[c], kinds[k], ops[o]]; b = median(kinds[k] SUBSEP ops[o])
+      printf "%-10s %-7s %-12s %10.2f %10.2f %7.1fx\n", kinds[k], codecs[c], substr(ops[o], 1, length(ops[o]) - 3), a, b, b / a
     }
   }' "$work/ours.csv"

@@ -3,7 +3,9 @@
 //  - any graph the reader accepts, the writer writes, and that reads back and
 //    writes to the same bytes again;
 //  - a profile or promotion file that decodes re-encodes to bytes that decode
-//    and encode to themselves.
+//    and encode to themselves;
+//  - the direct codecs and the generic graph codecs agree: the same values or
+//    the same error for the input, the same bytes for what was read.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -40,6 +42,24 @@ void mappingRoundTrip(std::string_view bytes, Decode decode, Encode encode) {
   require(encode(decode(once)) == once);
 }
 
+template <class T, class Direct, class Generic, class Encode, class EncodeGraph>
+void codecsAgree(std::string_view bytes, Direct direct, Generic generic, Encode encode, EncodeGraph encodeGraph) {
+  T a{}, b{};
+  std::string ea, eb;
+  try {
+    a = direct(bytes);
+  } catch (const nrbf::Error& e) {
+    ea = e.what();
+  }
+  try {
+    b = generic(bytes);
+  } catch (const nrbf::Error& e) {
+    eb = e.what();
+  }
+  require(ea == eb);
+  if (ea.empty()) require(a == b && encode(a) == encodeGraph(a));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,5 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   mappingRoundTrip(bytes, decodeProfile, encodeProfile);
   mappingRoundTrip(bytes, decodePromo, encodePromo);
+  codecsAgree<PlayerDataSerializeable>(bytes, decodeProfile, decodeProfileGraph, encodeProfile, encodeProfileGraph);
+  codecsAgree<PromoDataSrialized>(bytes, decodePromo, decodePromoGraph, encodePromo, encodePromoGraph);
   return 0;
 }

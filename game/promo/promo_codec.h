@@ -9,10 +9,15 @@
 #include "game/common/nrbf/schema.h"
 #include "game/promo/promo_data.h"
 
+// The bytes the formatter writes, straight from the record.
 std::string encodePromo(const PromoDataSrialized& promo);
 // Throws nrbf::Error when the bytes are not a promotion file. A null gameLink
-// reads as an empty text.
+// reads as an empty text. Files in the formatter's own layout are read at
+// known places, any other through the generic graph reader.
 PromoDataSrialized decodePromo(std::string_view bytes);
+// The same through a generic object graph; the two must agree everywhere.
+std::string encodePromoGraph(const PromoDataSrialized& promo);
+PromoDataSrialized decodePromoGraph(std::string_view bytes);
 const nrbf::Schema& promoSchema();
 
 struct PromoLoad {

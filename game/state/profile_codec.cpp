@@ -1,6 +1,9 @@
 #include "game/state/profile_codec.h"
 
 
+#include <optional>
+
+#include "game/common/nrbf/fast_io.h"
 #include "game/common/nrbf/mapping.h"
 #include "game/common/nrbf/reader.h"
 #include "game/common/nrbf/writer.h"
@@ -100,7 +103,7 @@ const nrbf::Schema& profileSchema() {
   return schema;
 }
 
-std::string encodeProfile(const PlayerDataSerializeable& p) {
+std::string encodeProfileGraph(const PlayerDataSerializeable& p) {
   const Classes& c = classes();
   nrbf::GraphBuilder b;
   std::vector<Value> cars;
@@ -136,7 +139,7 @@ std::string encodeProfile(const PlayerDataSerializeable& p) {
   return nrbf::write(b.take(root));
 }
 
-PlayerDataSerializeable decodeProfile(std::string_view bytes) {
+PlayerDataSerializeable decodeProfileGraph(std::string_view bytes) {
   const nrbf::Graph g = nrbf::read(bytes, profileSchema());
   const nrbf::ClassReader r(g, Value::object(g.root), "PlayerDataSerializeable", "PlayerDataSerializeable");
   PlayerDataSerializeable p;
@@ -189,4 +192,313 @@ PlayerDataSerializeable decodeProfile(std::string_view bytes) {
   r.get("currentSelectRaceModeLevel", p.currentSelectRaceModeLevel);
   r.get("BestTime", p.BestTime);
   return p;
+}
+
+// The fixed layout. The formatter numbers objects in the order it first meets
+// them: the root 1, the library 2, the three lists 3-5, their arrays 6-8, then
+// the vehicles from 9 and the environments after them. Everything but the
+// counts and the values is the same in every file, so those bytes are made
+// once; a file that is laid out otherwise goes to the generic reader.
+namespace {
+
+using nrbf::ByteCursor;
+using nrbf::ByteSink;
+using nrbf::RecordType;
+
+constexpr std::int32_t kLibraryId = 2;
+constexpr std::int32_t kFirstElementId = 9;
+
+struct Layout {
+  std::string head;        // header, library, the root's class record up to its values
+  std::string listRefs;    // the three list members: references 3, 4, 5
+  std::string carList;     // list 3's record up to _size, with _items as reference 6
+  std::string starList;    // list 4's, _items reference 7
+  std::string environmentList;  // list 5's, _items reference 8
+  std::string carArray;    // array 6 up to its length
+  std::string carElement;  // its element type
+  std::string environmentArray;
+  std::string environmentElement;
+  std::string carClass;    // a vehicle's class record after its id
+  std::string environmentClass;
+};
+
+void listRecord(ByteSink& s, const nrbf::ClassInfo& info, std::int32_t id, std::int32_t itemsId) {
+  s.record(RecordType::SystemClassWithMembersAndTypes);
+  s.i32(id);
+  nrbf::classMetadata(s, info, kLibraryId);
+  s.record(RecordType::MemberReference);
+  s.i32(itemsId);
+}
+
+void referenceArrayHead(ByteSink& s, std::int32_t id) {
+  s.record(RecordType::BinaryArray);
+  s.i32(id);
+  s.u8(0);  // single
+  s.i32(1);
+}
+
+void elementType(ByteSink& s, std::string_view className) {
+  s.u8(static_cast<std::uint8_t>(nrbf::BinaryType::Class));
+  s.string(className);
+  s.i32(kLibraryId);
+}
+
+Layout makeLayout() {
+  const Classes& c = classes();
+  Layout l;
+  {
+    ByteSink s(l.head);
+    nrbf::header(s);
+    s.record(RecordType::BinaryLibrary);
+    s.i32(kLibraryId);
+    s.string(library());
+    s.record(RecordType::ClassWithMembersAndTypes);
+    s.i32(1);
+    nrbf::classMetadata(s, c.profile, kLibraryId);
+  }
+  {
+    ByteSink s(l.listRefs);
+    for (std::int32_t id : {3, 4, 5}) {
+      s.record(RecordType::MemberReference);
+      s.i32(id);
+    }
+  }
+  ByteSink carList(l.carList), starList(l.starList), environmentList(l.environmentList);
+  listRecord(carList, c.carList, 3, 6);
+  listRecord(starList, c.starList, 4, 7);
+  listRecord(environmentList, c.environmentList, 5, 8);
+  ByteSink carArray(l.carArray), environmentArray(l.environmentArray);
+  referenceArrayHead(carArray, 6);
+  referenceArrayHead(environmentArray, 8);
+  ByteSink carElement(l.carElement), environmentElement(l.environmentElement);
+  elementType(carElement, "PlayerCar");
+  elementType(environmentElement, "PlayerEnvironment");
+  ByteSink carClass(l.carClass), environmentClass(l.environmentClass);
+  nrbf::classMetadata(carClass, c.car, kLibraryId);
+  nrbf::classMetadata(environmentClass, c.environment, kLibraryId);
+  return l;
+}
+
+const Layout& layout() {
+  static const Layout l = makeLayout();
+  return l;
+}
+
+// The first object of a class carries its class record, the others point at it.
+void elementRecord(ByteSink& s, std::int32_t id, std::int32_t firstId, const std::string& classBytes) {
+  if (id == firstId) {
+    s.record(RecordType::ClassWithMembersAndTypes);
+    s.i32(id);
+    s.bytes(classBytes);
+  } else {
+    s.record(RecordType::ClassWithId);
+    s.i32(id);
+    s.i32(firstId);
+  }
+}
+
+void expectElementRecord(ByteCursor& c, std::int32_t id, std::int32_t firstId, const std::string& classBytes) {
+  if (id == firstId) {
+    c.expectRecord(RecordType::ClassWithMembersAndTypes);
+    c.expectI32(id);
+    c.expect(classBytes);
+  } else {
+    c.expectRecord(RecordType::ClassWithId);
+    c.expectI32(id);
+    c.expectI32(firstId);
+  }
+}
+
+void referenceElements(ByteSink& s, std::int32_t firstId, std::size_t count, std::size_t capacity) {
+  for (std::size_t i = 0; i < count; ++i) {
+    s.record(RecordType::MemberReference);
+    s.i32(firstId + static_cast<std::int32_t>(i));
+  }
+  s.nullRun(capacity - count);
+}
+
+void expectReferenceElements(ByteCursor& c, std::int32_t firstId, std::size_t count, std::size_t capacity) {
+  for (std::size_t i = 0; i < count && c.ok(); ++i) {
+    c.expectRecord(RecordType::MemberReference);
+    c.expectI32(firstId + static_cast<std::int32_t>(i));
+  }
+  c.expectNullRun(capacity - count);
+}
+
+// A list's _size (then its _version, which nobody reads), if it is sane.
+std::size_t listSize(ByteCursor& c) {
+  const std::int32_t size = c.i32();
+  c.i32();
+  if (size < 0) c.fail();
+  return c.ok() ? static_cast<std::size_t>(size) : 0;
+}
+
+std::optional<PlayerDataSerializeable> readFixedLayout(std::string_view bytes, const nrbf::Limits& limits) {
+  if (bytes.size() > limits.maxBytes) return std::nullopt;
+  const Layout& l = layout();
+  ByteCursor c(bytes);
+  PlayerDataSerializeable p;
+  c.expect(l.head);
+  p.PlayerGold = c.i32();
+  p.PlayerCash = c.i32();
+  p.Rank = c.i32();
+  p.xpoints = c.i32();
+  c.expect(l.listRefs);
+  p.CurrentSelectedVehicle = c.i32();
+  p.CurrentMode = c.i32();
+  p.CurrentEnvironment = c.i32();
+  p.SelectedControl = c.i32();
+  p.isSoundOn = c.boolean();
+  p.isPromoClicked = c.boolean();
+  p.currentSelectLevel = c.i32();
+  p.isRateUSDone = c.boolean();
+  p.isNotFirstTime = c.boolean();
+  p.isRemoveAds = c.boolean();
+  p.LastUnlockedLevel = c.i32();
+  p.LastUnlockedRaceModeLevel = c.i32();
+  p.currentSelectRaceModeLevel = c.i32();
+  p.BestTime = c.single();
+  c.expect(l.carList);
+  const std::size_t cars = listSize(c);
+  c.expect(l.starList);
+  const std::size_t stars = listSize(c);
+  c.expect(l.environmentList);
+  const std::size_t environments = listSize(c);
+  if (!c.ok()) return std::nullopt;
+  // Every element takes at least four bytes of the file, so a count the bytes
+  // left cannot hold is no profile of ours; and near the reader's limits the
+  // generic reader decides.
+  if (cars > c.left() / 4 || stars > c.left() / 4 || environments > c.left() / 4) return std::nullopt;
+  const std::size_t carCapacity = nrbf::listCapacity(cars), starCapacity = nrbf::listCapacity(stars),
+                    environmentCapacity = nrbf::listCapacity(environments);
+  const std::size_t slots = 30 + carCapacity + starCapacity + environmentCapacity + 10 * cars + 3 * environments;
+  if (2 * slots > nrbf::slotBudget(limits, bytes.size()) || 2 * (16 + cars + environments) > limits.maxRecords) return std::nullopt;
+
+  const auto firstEnvironment = kFirstElementId + static_cast<std::int32_t>(cars);
+  c.expect(l.carArray);
+  c.expectI32(static_cast<std::int32_t>(carCapacity));
+  c.expect(l.carElement);
+  expectReferenceElements(c, kFirstElementId, cars, carCapacity);
+  c.expectRecord(RecordType::ArraySinglePrimitive);
+  c.expectI32(7);
+  c.expectI32(static_cast<std::int32_t>(starCapacity));
+  c.expectU8(static_cast<std::uint8_t>(nrbf::PrimitiveType::Int32));
+  if (!c.ok()) return std::nullopt;
+  p.StarsList.resize(stars);
+  c.int32s(p.StarsList.data(), stars);
+  c.skip(4 * (starCapacity - stars));
+  c.expect(l.environmentArray);
+  c.expectI32(static_cast<std::int32_t>(environmentCapacity));
+  c.expect(l.environmentElement);
+  expectReferenceElements(c, firstEnvironment, environments, environmentCapacity);
+  if (!c.ok()) return std::nullopt;
+
+  p.CarsList.resize(cars);
+  for (std::size_t i = 0; i < cars && c.ok(); ++i) {
+    expectElementRecord(c, kFirstElementId + static_cast<std::int32_t>(i), kFirstElementId, l.carClass);
+    PlayerCar& car = p.CarsList[i];
+    car.ID = c.i32();
+    car.UnlockPrice = c.i32();
+    car.UpgradePrice = c.i32();
+    car.UpgradeLevel = c.i32();
+    car.Speed = c.single();
+    car.Acceleration = c.single();
+    car.Control = c.single();
+    car.N2O = c.single();
+    car.isLocked = c.boolean();
+    car.isFullyUpgraded = c.boolean();
+  }
+  p.envioronmentList.resize(environments);
+  for (std::size_t i = 0; i < environments && c.ok(); ++i) {
+    expectElementRecord(c, firstEnvironment + static_cast<std::int32_t>(i), firstEnvironment, l.environmentClass);
+    PlayerEnvironment& e = p.envioronmentList[i];
+    e.ID = c.i32();
+    e.UnlockPrice = c.i32();
+    e.isLocked = c.boolean();
+  }
+  c.expectRecord(RecordType::MessageEnd);
+  if (!c.atEnd()) return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+std::string encodeProfile(const PlayerDataSerializeable& p) {
+  const Layout& l = layout();
+  const std::size_t cars = p.CarsList.size(), stars = p.StarsList.size(), environments = p.envioronmentList.size();
+  const std::size_t carCapacity = nrbf::listCapacity(cars), starCapacity = nrbf::listCapacity(stars),
+                    environmentCapacity = nrbf::listCapacity(environments);
+  std::string out;
+  out.reserve(l.head.size() + 512 + l.carClass.size() + l.environmentClass.size() + 4 * starCapacity +
+              5 * (carCapacity + environmentCapacity) + 40 * cars + 20 * environments);
+  ByteSink s(out);
+  s.bytes(l.head);
+  s.i32(p.PlayerGold);
+  s.i32(p.PlayerCash);
+  s.i32(p.Rank);
+  s.i32(p.xpoints);
+  s.bytes(l.listRefs);
+  s.i32(p.CurrentSelectedVehicle);
+  s.i32(p.CurrentMode);
+  s.i32(p.CurrentEnvironment);
+  s.i32(p.SelectedControl);
+  s.boolean(p.isSoundOn);
+  s.boolean(p.isPromoClicked);
+  s.i32(p.currentSelectLevel);
+  s.boolean(p.isRateUSDone);
+  s.boolean(p.isNotFirstTime);
+  s.boolean(p.isRemoveAds);
+  s.i32(p.LastUnlockedLevel);
+  s.i32(p.LastUnlockedRaceModeLevel);
+  s.i32(p.currentSelectRaceModeLevel);
+  s.single(p.BestTime);
+  // Each list: _size, and _version counting the additions that built it.
+  for (auto [record, size] : {std::pair{&l.carList, cars}, {&l.starList, stars}, {&l.environmentList, environments}}) {
+    s.bytes(*record);
+    s.i32(static_cast<std::int32_t>(size));
+    s.i32(static_cast<std::int32_t>(size));
+  }
+  const auto firstEnvironment = kFirstElementId + static_cast<std::int32_t>(cars);
+  s.bytes(l.carArray);
+  s.i32(static_cast<std::int32_t>(carCapacity));
+  s.bytes(l.carElement);
+  referenceElements(s, kFirstElementId, cars, carCapacity);
+  s.record(RecordType::ArraySinglePrimitive);
+  s.i32(7);
+  s.i32(static_cast<std::int32_t>(starCapacity));
+  s.u8(static_cast<std::uint8_t>(nrbf::PrimitiveType::Int32));
+  s.int32s(p.StarsList.data(), stars);
+  s.zeros(4 * (starCapacity - stars));
+  s.bytes(l.environmentArray);
+  s.i32(static_cast<std::int32_t>(environmentCapacity));
+  s.bytes(l.environmentElement);
+  referenceElements(s, firstEnvironment, environments, environmentCapacity);
+  for (std::size_t i = 0; i < cars; ++i) {
+    elementRecord(s, kFirstElementId + static_cast<std::int32_t>(i), kFirstElementId, l.carClass);
+    const PlayerCar& car = p.CarsList[i];
+    s.i32(car.ID);
+    s.i32(car.UnlockPrice);
+    s.i32(car.UpgradePrice);
+    s.i32(car.UpgradeLevel);
+    s.single(car.Speed);
+    s.single(car.Acceleration);
+    s.single(car.Control);
+    s.single(car.N2O);
+    s.boolean(car.isLocked);
+    s.boolean(car.isFullyUpgraded);
+  }
+  for (std::size_t i = 0; i < environments; ++i) {
+    elementRecord(s, firstEnvironment + static_cast<std::int32_t>(i), firstEnvironment, l.environmentClass);
+    const PlayerEnvironment& e = p.envioronmentList[i];
+    s.i32(e.ID);
+    s.i32(e.UnlockPrice);
+    s.boolean(e.isLocked);
+  }
+  s.record(RecordType::MessageEnd);
+  return out;
+}
+
+PlayerDataSerializeable decodeProfile(std::string_view bytes) {
+  if (auto p = readFixedLayout(bytes, nrbf::Limits{})) return std::move(*p);
+  return decodeProfileGraph(bytes);
 }

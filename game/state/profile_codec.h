@@ -10,12 +10,22 @@
 // The code library the profile's classes are recorded in.
 inline constexpr std::string_view kProfileLibrary = "Korvath, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 
+// Writes the bytes the formatter writes for the profile, straight from the
+// record's fields.
 std::string encodeProfile(const PlayerDataSerializeable& profile);
 
 // Throws nrbf::Error (with the byte offset and, for a wrong value, the field)
 // when the bytes are not a profile. Members are matched by name: unknown ones
 // are ignored and missing ones keep the record's initial value.
+// Files laid out as the formatter (and encodeProfile) lays them out are read
+// field by field at known places; any other layout goes through the generic
+// graph reader.
 PlayerDataSerializeable decodeProfile(std::string_view bytes);
+
+// The same through a generic object graph: any layout a writer may choose.
+// decodeProfile and encodeProfile must agree with these on every profile.
+std::string encodeProfileGraph(const PlayerDataSerializeable& profile);
+PlayerDataSerializeable decodeProfileGraph(std::string_view bytes);
 
 // The profile's classes, for records that carry no member types.
 const nrbf::Schema& profileSchema();

@@ -151,7 +151,7 @@ class Reader {
   Reader(std::string_view in, const Schema& schema, const Limits& limits)
       : in_(in), schema_(schema), limits_(limits), byId_(in.size() + 64), metadata_(in.size() + 64),
         libraryIds_(in.size() + 64) {
-    slotBudget_ = std::min(limits.maxSlots, std::max(limits.minSlots, limits.slotsPerByte * in.size()));
+    slotBudget_ = slotBudget(limits, in.size());
     // Room for what a typical file holds; more grows as records arrive.
     graph_.objects.reserve(std::min<std::size_t>(in.size() / 64 + 8, 1024));
     refs_.reserve(32);

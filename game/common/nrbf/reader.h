@@ -4,6 +4,7 @@
 // beyond what the input justifies, nesting uses an explicit stack, every
 // reference must resolve and ids may not repeat. Names in the file are only
 // ever compared, never used to look a type up.
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,11 @@ struct Limits {
   std::size_t minSlots = 4096;
   std::size_t maxDepth = 64;  // objects written inline inside one another
 };
+
+// The member values and array elements a file of that many bytes may hold.
+inline std::size_t slotBudget(const Limits& limits, std::size_t bytes) {
+  return std::min(limits.maxSlots, std::max(limits.minSlots, limits.slotsPerByte * bytes));
+}
 
 // A file that does not hold a well-formed graph. what() reads
 // "byte N: <what was expected, and what was found>".

@@ -97,6 +97,7 @@ public static class NrbfInterop {
         int iterations = args.Length >= 2 ? int.Parse(args[1], CultureInfo.InvariantCulture) : 2000;
         Bench("typical", MakeBenchProfile(15, 5), iterations);
         Bench("large", MakeBenchProfile(400, 40), Math.Max(1, iterations / 10));
+        Bench("levels10k", MakeBenchProfile(10000, 5), Math.Max(1, iterations / 50));
       } else {
         Console.Error.WriteLine("usage: write-profile|read-profile|write-promo|read-promo FILE, or bench [N]");
         return 2;
