@@ -26,14 +26,14 @@ void BM_FrameWithUpdatingComponents(benchmark::State& state) {
   kv::Log log;
   auto engine = makeEngine(log);
   const int n = static_cast<int>(state.range(0));
-  for (int i = 0; i < n; ++i) engine->createObject("o" + std::to_string(i)).AddComponent<Spinner>();
+  for (int i = 0; i < n; ++i) engine->createObject(std::to_string(i)).AddComponent<Spinner>();
   engine->frame(1.0 / 60.0);
   for (auto _ : state) engine->frame(1.0 / 60.0);
   // Seconds per component update (shown in ns with kInvert of a rate).
   state.counters["per_component"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameWithUpdatingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithUpdatingComponents)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyFrame(benchmark::State& state) {
   kv::Log log;

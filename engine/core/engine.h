@@ -198,6 +198,8 @@ class Engine {
 
   const SceneInfo* sceneByName(const std::string& name) const;
 
+  // First, so that it goes last: every component's block is in here.
+  ComponentPools componentPools_;
   std::unique_ptr<EngineServices> services_;
   Log ownLog_;
   Log* log_ = &ownLog_;

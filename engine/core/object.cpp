@@ -78,7 +78,6 @@ void Transform::setPositionAndRotation(Vec3 p, Quat q) {
 Component::~Component() = default;
 
 Transform& Component::transform() const { return gameObject_->transform(); }
-Engine& Component::engine() const { return gameObject_->engine(); }
 const std::string& Component::name() const { return gameObject_->name; }
 const std::string& Component::tag() const { return gameObject_->tag; }
 
@@ -176,7 +175,8 @@ void Component::StopAllCoroutines() { engine().stopRoutinesOf(*this); }
 
 // ---- GameObject ----
 
-GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(engine), transform_(*this) {}
+GameObject::GameObject(Engine& engine, std::string n)
+    : name(std::move(n)), engine_(engine), transform_(*this), pools_(engine.componentPools_) {}
 
 GameObject::~GameObject() = default;
 

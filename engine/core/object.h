@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/component_pool.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/operations.h"
@@ -74,7 +75,9 @@ class Component : public Object {
 
   GameObject& gameObject() const { return *gameObject_; }
   Transform& transform() const;
-  Engine& engine() const;
+  // Kept in the component itself: a frame's updates reach the engine without
+  // a detour through the object.
+  Engine& engine() const { return *engine_; }
   const std::string& name() const;
   const std::string& tag() const;
 
@@ -144,6 +147,7 @@ class Component : public Object {
  private:
   friend class Engine;
   friend class GameObject;
+  Engine* engine_ = nullptr;
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;      // Awake has run
@@ -196,7 +200,7 @@ class GameObject : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const std::vector<ComponentPtr>& components() const { return components_; }
 
   bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
   bool destroyQueued() const { return destroyQueued_; }
@@ -221,7 +225,8 @@ class GameObject : public Object {
   bool destroyQueued_ = false;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<ComponentPtr> components_;
+  ComponentPools& pools_;
   std::size_t slot_ = 0;  // index in the engine's object list
 };
 
@@ -242,8 +247,9 @@ HookSet GameObject::hooksOf() {
 template <class T, class... Args>
 T& GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
-  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-  T* c = owned.get();
+  ComponentPtr owned = pools_.make<T>(std::forward<Args>(args)...);
+  T* c = static_cast<T*>(owned.get());
+  c->engine_ = &engine_;
   c->gameObject_ = this;
   components_.push_back(std::move(owned));
   attachComponent(c, hooksOf<T>());
