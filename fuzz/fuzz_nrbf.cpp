@@ -57,7 +57,8 @@ void codecsAgree(std::string_view bytes, Direct direct, Generic generic, Encode 
     eb = e.what();
   }
   require(ea == eb);
-  if (ea.empty()) require(a == b && encode(a) == encodeGraph(a));
+  // Compared as bytes, so that a NaN read alike counts as alike.
+  if (ea.empty()) require(encodeGraph(a) == encodeGraph(b) && encode(a) == encodeGraph(a));
 }
 
 }  // namespace
