@@ -271,6 +271,23 @@ void buildLapRace(kv::Engine& e, kv::GameObject& root, const LapRace& lap, Level
   auto& counter = object(e, root, "LapCounter", lap.counter.pos, yaw(lap.counter.heading));
   triggerBox(counter, lap.counter.size);
   counter.AddComponent<FinishPointMechanism>();
+  // Past the line, a reset returns to the counter's foot; round the lap, to
+  // the foot of the last sector gate passed.
+  auto foot = [&](kv::GameObject& gate, const Volume& v) -> kv::GameObject& {
+    auto& at = e.createObject("ResetPoint", &gate);
+    at.transform().setLocalPosition({0, -v.size.y / 2, 0});
+    return at;
+  };
+  controller.lineResetPoint = &foot(counter, lap.counter);
+  controller.sectorCount = static_cast<std::int32_t>(lap.sectors.size());
+  for (std::size_t k = 0; k < lap.sectors.size(); ++k) {
+    const Volume& v = lap.sectors[k];
+    auto& gate = object(e, root, "LapSector_" + std::to_string(k + 1), v.pos, yaw(v.heading));
+    triggerBox(gate, v.size);
+    auto& sector = gate.AddComponent<LapSector>();
+    sector.order = static_cast<std::int32_t>(k);
+    sector.target = &foot(gate, v);
+  }
 
   auto& checker = object(e, root, "ApproachChecker", lap.checker.pos, yaw(lap.checker.heading));
   triggerBox(checker, lap.checker.size);

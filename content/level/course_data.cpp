@@ -203,6 +203,9 @@ LapRace readLapRace(const json& j, const std::string& where) {
   l.line = readVolume(e.object("line"), where + ", 'line'");
   l.counter = readVolume(e.object("counter"), where + ", 'counter'");
   l.checker = readVolume(e.object("checker"), where + ", 'checker'");
+  const json& sectors = e.array("sectors");
+  for (std::size_t i = 0; i < sectors.size(); ++i) l.sectors.push_back(readVolume(sectors[i], sub(e, "sector", i)));
+  if (l.sectors.empty()) e.fail("'sectors' needs at least one gate, or a lap could be counted without driving it");
   l.hurdle = readBlock(e.object("hurdle"), where + ", 'hurdle'");
   l.cylinder = e.vec3("cylinder");
   l.explosion = e.vec3("explosion");

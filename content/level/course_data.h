@@ -91,6 +91,9 @@ struct LapRace {
   Volume line;      // the finish line (crossing it while not valid explodes)
   Volume counter;   // the lap-counting volume just past the line
   Volume checker;   // the approach checker before the line
+  // Gates round the lap, in driving order, each standing on the road facing
+  // along the lap; a reset puts the car at the foot of the last one passed.
+  std::vector<Volume> sectors;
   Block hurdle;     // barrier removed when the approach is made correctly
   kv::Vec3 cylinder;  // start marker hidden after standing on the line
   std::vector<Opponent> opponents;

@@ -1,5 +1,6 @@
 #include "game/play/finish_line.h"
 
+#include "game/play/check_point.h"
 #include "game/play/health_kit.h"
 #include "game/play/hud_menu_manager.h"
 #include "game/play/levels_manager.h"
@@ -37,6 +38,24 @@ void FinishLineController::gameOver() {
   if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
 }
 
+void FinishLineController::startLap() {
+  nextSector = 0;
+  if (CheckPointController* checkpoints = CheckPointController::instance.getIfAlive())
+    if (lineResetPoint) checkpoints->resetPoint = lineResetPoint;
+}
+
+void FinishLineController::sectorPassed(int order, kv::GameObject* resetAt) {
+  if (order != nextSector) return;  // a gate out of order, or passed again
+  nextSector += 1;
+  if (CheckPointController* checkpoints = CheckPointController::instance.getIfAlive())
+    if (resetAt) checkpoints->resetPoint = resetAt;
+}
+
+void LapSector::OnTriggerEnter(kv::Collider& other) {
+  if (!other.gameObject().CompareTag("PlayerCollider")) return;
+  if (FinishLineController* line = FinishLineController::instance.getIfAlive()) line->sectorPassed(order, target.getIfAlive());
+}
+
 void FinishPointMechanism::OnTriggerEnter(kv::Collider& other) {
   FinishLineController* line = FinishLineController::instance.getIfAlive();
   LevelsManager* levels = LevelsManager::instance.getIfAlive();
@@ -47,6 +66,11 @@ void FinishPointMechanism::OnTriggerEnter(kv::Collider& other) {
       if (hurdle) hurdle->SetActive(false);
     } else if (line->isValidFinishLineCrossing) {
       line->isValidFinishLineCrossing = false;
+      // The first crossing is the start; after it only a lap driven through
+      // every sector gate counts. Either way a new lap starts here.
+      const bool counts = levels->PlayerLaps == 0 || line->lapDriven();
+      line->startLap();
+      if (!counts) return;
       levels->PlayerLaps += 1;
       if (levels->PlayerLaps > levels->currentLevelsNumbersOfLaps) {
         levels->PlayerPosition = levels->totalVehicleReachedBeforePlayer + 1;

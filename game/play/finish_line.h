@@ -2,7 +2,10 @@
 // The guarded finish line of a lap race: an approach checker before the line
 // makes the next crossing valid; the counting volume after it counts laps for
 // the player and the opponents; entering the line while the crossing is not
-// valid blows the vehicle up and ends the attempt.
+// valid blows the vehicle up and ends the attempt. Sector gates round the lap
+// make the player drive it: a lap counts only once every gate was passed in
+// order since the line was last crossed, and a reset returns the car to the
+// last gate it passed.
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 
@@ -13,6 +16,9 @@ class FinishLineController : public kv::Component {
   std::int32_t currentRountLaps = 0;  // not used
   kv::Ref<kv::GameObject> cylinder;
   float enterTime = 0;
+  std::int32_t sectorCount = 0;             // sector gates on the lap (designer-set)
+  std::int32_t nextSector = 0;              // the gate the player must pass next
+  kv::Ref<kv::GameObject> lineResetPoint;   // where a reset puts the car just past the line
 
   static constexpr float kStandSeconds = 3;
   static constexpr float kGameOverAfterExplosion = 5;
@@ -25,6 +31,22 @@ class FinishLineController : public kv::Component {
 
   void gameOver();
   void IncreamentRoundLaps() {}
+
+  // Every sector gate of the lap was passed, in order, since the last crossing.
+  bool lapDriven() const { return nextSector >= sectorCount; }
+  // The player crossed the line: a new lap starts from it.
+  void startLap();
+  // The player passed a gate; only the next one in order counts.
+  void sectorPassed(int order, kv::GameObject* resetAt);
+};
+
+// One sector gate of a lap race (a trigger volume across the track).
+class LapSector : public kv::Component {
+ public:
+  std::int32_t order = 0;          // 0-based position round the lap
+  kv::Ref<kv::GameObject> target;  // the reset point at this gate
+
+  void OnTriggerEnter(kv::Collider& other) override;
 };
 
 class FinishPointMechanism : public kv::Component {

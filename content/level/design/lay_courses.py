@@ -277,6 +277,12 @@ def ring_race():
         "line": {"pos": [0, 3, 0], "size": [14, 6, 2]},
         "counter": {"pos": [0, 3, 10], "size": [14, 6, 2]},
         "checker": {"pos": [0, 3, -20], "size": [14, 6, 2]},
+        # gates round the lap in driving order: the top bend, the far straight,
+        # the bottom bend and the start straight before the checker
+        "sectors": [{"pos": [45, 3, 85], "size": [20, 6, 2], "heading": 90},
+                    {"pos": [90, 3, 0], "size": [18, 6, 2], "heading": 180},
+                    {"pos": [45, 3, -135], "size": [20, 6, 2], "heading": 270},
+                    {"pos": [0, 3, -70], "size": [18, 6, 2], "heading": 0}],
         "hurdle": {"pos": [0, 5.5, -10], "size": [14, 0.6, 0.6], "look": "wall"},
         "cylinder": [8, 0, 0],
         "explosion": [10, 0, 4],

@@ -53,6 +53,12 @@ std::string course(const std::string& extra = "", const std::string& finish = R"
          finish + extra + "}";
 }
 
+std::string survival(const std::string& extra) {
+  return R"({"name": "Arena", "mission": "survival", "time": 45, "start": {"pos": [0, 0, 5]},
+            "route": [{"pos": [0, 0, 20]}, {"pos": [0, 0, 50]}], "finish": "none")" +
+         extra + "}";
+}
+
 std::string levels(const std::string& c) { return R"({"levels": [)" + c + "]}"; }
 
 std::string failure(const std::string& text) {
@@ -102,6 +108,15 @@ TEST(LevelContent, FaultsNameTheFileTheEntryAndTheProblem) {
       {levels(course(R"(, "fallBelow": 10)")), "the start lies below 'fallBelow'"},
       {levels(course(R"(, "blocks": [{"pos": [0, 0, 9], "size": [1, 0, 1]}])")),
        "block 1: 'size' must be positive in every direction"},
+      {levels(survival("")), "a survival mission needs 'healthStars'"},
+      {levels(survival(R"(, "healthStars": {"three": 40, "two": 70})")), "'healthStars': 'two' is above 'three'"},
+      {levels(course(R"(, "healthStars": {"three": 70, "two": 40})")), "'healthStars' rate survival missions only"},
+      {levels(course(R"(, "lapRace": {"laps": 2, "line": {"pos": [0, 3, 0], "size": [14, 6, 2]},
+                       "counter": {"pos": [0, 3, 10], "size": [14, 6, 2]}, "checker": {"pos": [0, 3, -20], "size": [14, 6, 2]},
+                       "sectors": [], "hurdle": {"pos": [0, 5, -10], "size": [14, 1, 1]}, "cylinder": [8, 0, 0],
+                       "explosion": [10, 0, 4], "opponentPath": [[0, 0, 40], [40, 0, 40], [40, 0, 0]]})",
+                     R"("finish": "laps")")),
+       "'lapRace': 'sectors' needs at least one gate"},
   };
   for (const auto& c : cases) {
     const std::string message = failure(c.text);

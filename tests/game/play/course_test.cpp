@@ -352,12 +352,22 @@ struct LapScene {
   ExplosionController* explosion = nullptr;
   SAICSmartAICar* opponent = nullptr;
   kv::Collider* opponentCollider = nullptr;
+  std::vector<LapSector*> sectors;
 };
 
-LapScene buildLapRace(kv::Engine& e, bool withExplosion) {
+LapScene buildLapRace(kv::Engine& e, bool withExplosion, int sectors = 0) {
   LapScene l;
   auto& lineGo = volume(e, "FinishLine", {0, 0, 0});
   l.line = &lineGo.AddComponent<FinishLineController>();
+  l.line->lineResetPoint = &e.createObject("PastTheLine");
+  l.line->sectorCount = sectors;
+  for (int k = 0; k < sectors; ++k) {
+    auto& gate = volume(e, "Sector" + std::to_string(k + 1), {40, 0, 20.0f * static_cast<float>(k)});
+    auto& sector = gate.AddComponent<LapSector>();
+    sector.order = k;
+    sector.target = &e.createObject("AtSector" + std::to_string(k + 1), &gate);
+    l.sectors.push_back(&sector);
+  }
   l.cylinder = &e.createObject("Cylinder", &lineGo);
   l.line->cylinder = l.cylinder;
   l.checker = &volume(e, "Checker", {0, 0, -20}).AddComponent<FinishPointMechanism>();
@@ -396,14 +406,14 @@ struct LapRaceLevel {
   LapScene l;
   Visitors v;
   MiniLevel m;
-  explicit LapRaceLevel(bool withExplosion) : m(options(withExplosion)) { m.load(); }
+  explicit LapRaceLevel(bool withExplosion, int sectors = 0) : m(options(withExplosion, sectors)) { m.load(); }
 
  private:
-  MiniLevelOptions options(bool withExplosion) {
+  MiniLevelOptions options(bool withExplosion, int sectors) {
     MiniLevelOptions o;
     o.vehicle = false;
-    o.extra = [this, withExplosion](kv::Engine& e, MiniLevelScene&) {
-      l = buildLapRace(e, withExplosion);
+    o.extra = [this, withExplosion, sectors](kv::Engine& e, MiniLevelScene&) {
+      l = buildLapRace(e, withExplosion, sectors);
       v.make(e);
     };
     return o;
@@ -434,6 +444,46 @@ TEST(LapRace, ThirdValidCrossingFinishesTwoLaps) {
   EXPECT_GT(lm.endTime, 0);
   EXPECT_TRUE(MConstants::isPlayerWin);
   EXPECT_FALSE(l.explosion->particle->activeSelf());
+}
+
+// With sector gates round the lap, a crossing after the start counts only
+// when every gate was passed in order since the last one; resets follow the
+// gates passed and start again just past the line.
+TEST(LapRace, ALapCountsOnlyThroughEverySectorGateInOrder) {
+  LapRaceLevel race(false, 3);
+  auto& l = race.l;
+  auto& v = race.v;
+  race.m.frames(1);
+  LevelsManager& lm = *race.m.s.levels;
+  kv::Ref<kv::GameObject>& resetPoint = race.m.s.checkpoints->resetPoint;
+  auto cross = [&] {
+    l.checker->OnTriggerEnter(*v.playerCabin);
+    l.line->OnTriggerEnter(*v.playerCabin);
+    l.counter->OnTriggerEnter(*v.playerCabin);
+  };
+  auto pass = [&](int k) { l.sectors[static_cast<std::size_t>(k)]->OnTriggerEnter(*v.playerCabin); };
+  auto at = [&](int k) { return l.sectors[static_cast<std::size_t>(k)]->target.get(); };
+
+  cross();
+  EXPECT_EQ(lm.PlayerLaps, 1) << "the start needs no gates";
+  EXPECT_EQ(resetPoint.get(), l.line->lineResetPoint.get());
+  pass(0);
+  pass(2);  // out of order: the second gate was skipped
+  EXPECT_EQ(resetPoint.get(), at(0)) << "never ahead of the last gate passed in order";
+  pass(1);
+  EXPECT_EQ(resetPoint.get(), at(1));
+  pass(0);  // again, backwards: nothing
+  EXPECT_EQ(resetPoint.get(), at(1));
+  cross();
+  EXPECT_EQ(lm.PlayerLaps, 1) << "the third gate is missing";
+  EXPECT_EQ(resetPoint.get(), l.line->lineResetPoint.get()) << "a new lap starts at the line";
+  for (int k = 0; k < 3; ++k) pass(k);
+  cross();
+  EXPECT_EQ(lm.PlayerLaps, 2);
+  for (int k = 0; k < 3; ++k) pass(k);
+  cross();
+  EXPECT_EQ(lm.PlayerLaps, 3);
+  EXPECT_TRUE(race.m.resultShown());
 }
 
 TEST(LapRace, CountingVolumeIgnoresAnInvalidCrossing) {
