@@ -19,7 +19,9 @@
 
 #include "content/session.h"
 #include "engine/core/engine.h"
+#include "engine/render/quality.h"
 #include "engine/render/render.h"
+#include "engine/services/prefs.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "frontend/window.h"
@@ -263,8 +265,9 @@ void BM_WindowFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFrame)->ArgName("shadows")->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// The game's first career level, driven by the autopilot (--play career:1):
-// real physics, vehicles, course and HUD.
+// A career level, driven by the autopilot (--play career:N): real physics,
+// vehicles, course and HUD. Args: the level (1, and 15, the busiest) and the
+// graphics quality (-1 the renderer's default, 0 low, 1 medium, 2 high).
 void BM_GameLevelFrame(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
@@ -278,8 +281,9 @@ void BM_GameLevelFrame(benchmark::State& state) {
     so.seed = 1;
     so.headless = false;
     so.logLevel = kv::LogLevel::Warning;
-    so.play = "career:1";
+    so.play = "career:" + std::to_string(state.range(0));
     content::GameSession session(so);
+    if (auto& prefs = session.engine().services().prefs) prefs->SetInt(kv::kGraphicsQualityPref, static_cast<int>(state.range(1)));
     frontend::WindowOptions options;
     options.vsync = false;
     options.maxFrameRate = 0;
@@ -321,12 +325,62 @@ void BM_GameLevelFrame(benchmark::State& state) {
     state.counters["draw_ms"] = median(draw);
     state.counters["renderers"] = static_cast<double>(renderers);
     state.counters["drawn"] = window->sceneStats().drawn;
+    state.counters["quality"] = static_cast<double>(window->quality());
+    state.counters["scale"] = window->sceneStats().renderScale;
     state.counters["cores"] = std::thread::hardware_concurrency();
   }
   std::error_code ec;
   std::filesystem::remove_all(dataDir, ec);
 }
-BENCHMARK(BM_GameLevelFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameLevelFrame)
+    ->ArgNames({"level", "quality"})
+    ->ArgsProduct({{1, 15}, {-1, 2}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+// From nothing to the first frame on screen: the session (profile, boot
+// scene), the window (context, fonts, renderer) and one drawn frame. The
+// process's own start (loading the executable) comes on top.
+void BM_StartToFirstFrame(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("No display: run under xvfb-run -a -s \"-screen 0 1280x720x24\"");
+    return;
+  }
+  const auto dataDir = std::filesystem::temp_directory_path() / ("korvath-bench-start-" + std::to_string(getpid()));
+  std::vector<double> took;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    content::SessionOptions so;
+    so.dataDir = dataDir.string();
+    so.seed = 1;
+    so.headless = false;
+    so.logLevel = kv::LogLevel::Warning;
+    content::GameSession session(so);
+    frontend::WindowOptions options;
+    options.vsync = false;
+    options.maxFrameRate = 0;
+    options.sound = false;
+    try {
+      frontend::Window window(session.engine(), options);
+      if (!session.start()) {
+        state.SkipWithError("The game does not start");
+        break;
+      }
+      window.pollEvents();
+      session.frame(1.0 / 60.0);
+      window.draw();
+      took.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
+  }
+  state.counters["first_frame_ms"] = median(took);
+  std::error_code ec;
+  std::filesystem::remove_all(dataDir, ec);
+}
+BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

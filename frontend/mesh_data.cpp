@@ -163,10 +163,20 @@ MeshData cylinder() {
   return b.finish();
 }
 
+// A grid of 16 x 16 cells rather than one quad: what is worked out per
+// vertex (fog at lower qualities) then follows a large ground closely.
 MeshData plane() {
   Builder b;
-  const float h = 5;
-  b.face({-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}, {0, 1, 0});
+  constexpr int n = 16;
+  const float h = 5, step = 2 * h / n;
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x)
+      b.vertex({-h + x * step, 0, -h + z * step}, {0, 1, 0}, static_cast<float>(x) / n, static_cast<float>(z) / n);
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      const unsigned a = static_cast<unsigned>(z * (n + 1) + x);
+      b.quad(a, a + 1, a + n + 2, a + n + 1);
+    }
   return b.finish();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// The 3D pass: the sky, then every visible renderer of the snapshot from the
-// main camera, lit by the sun (with a shadow map) and the ambient colour, with
-// contact shadows under vehicles, fog, and transparent surfaces last.
+// The 3D pass: every visible renderer and instanced renderer of the snapshot
+// from the main camera, lit by the sun (with a shadow map) and the ambient
+// colour, with contact shadows under vehicles and fog; then the sky, decals,
+// transparent surfaces and particles. At a render scale below 1 the pass
+// draws into a smaller picture that is stretched over the window.
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -11,6 +14,7 @@
 #include "engine/render/render_settings.h"
 #include "frontend/gl.h"
 #include "frontend/mesh_cache.h"
+#include "frontend/render_quality.h"
 #include "frontend/scene_snapshot.h"
 #include "frontend/texture_cache.h"
 
@@ -19,30 +23,42 @@ namespace frontend {
 struct SceneStats {
   int drawn = 0;          // renderers drawn this frame
   int culled = 0;         // outside the view or past their layer's cull distance
-  int shadowCasters = 0;
+  int shadowCasters = 0;   // drawn into the shadow map this frame
+  int instances = 0;       // copies drawn by instanced renderers
+  int particles = 0;
+  bool staticShadowsRedrawn = false;
+  float renderScale = 1;
   bool hasCamera = false;
 };
 
 struct SceneRendererOptions {
-  bool shadows = true;
-  // Texels of about 4 cm over the shadowed area: at twice that size the
-  // depth bias grows past the gap under a car body and light leaks through
-  // its shadow in stripes.
-  int shadowMapSize = 2048;
+  bool shadows = true;  // off: no sun shadows at any quality
   float shadowRadius = 45;  // metres around the camera's focus that get sun shadows
+  // Texels of about 4 cm over the shadowed area at 2048: at twice that size
+  // the depth bias grows past the gap under a car body and light leaks
+  // through its shadow in stripes (the single tap of 1024 blurs it over).
+  RenderQuality quality;
 };
 
 class SceneRenderer {
  public:
   SceneRenderer(TextureCache& textures, MeshCache& meshes, SceneRendererOptions options = {});
 
-  // Draws into the bound framebuffer of the given size.
+  // Draws into the default framebuffer of the given size.
   void render(const SceneSnapshot& scene, const kv::RenderSettings& settings, int width, int height);
   const SceneStats& stats() const { return stats_; }
+
+  void setQuality(const RenderQuality& q);
+  const RenderQuality& quality() const { return options_.quality; }
+  // Clamped to the quality's range.
+  void setRenderScale(float scale);
+  float renderScale() const { return renderScale_; }
 
  private:
   struct Item {
     const GpuMesh* mesh;
+    const GpuInstances* instances;  // null for a single renderer
+    const void* key;                // the renderer, for following its motion
     const kv::Material* material;
     glm::mat4 model;
     glm::vec3 center;
@@ -53,6 +69,8 @@ class SceneRenderer {
     bool transparent;
     bool mirrored;
     bool castShadows;
+    bool moving;  // a vehicle's, or posed differently in recent frames
+    bool ground;
   };
   struct Sun {
     glm::vec3 direction{0.35f, -0.8f, 0.45f};
@@ -66,7 +84,17 @@ class SceneRenderer {
   };
 
   // One compiled feature set of the surface shader.
-  enum Feature : unsigned { Texture = 1, Unlit = 2, Shadows = 4, Contact = 8, Points = 16, Fog = 32 };
+  enum Feature : unsigned {
+    Texture = 1,
+    Unlit = 2,
+    Shadows = 4,
+    Contact = 8,
+    Points = 16,
+    Fog = 32,
+    OneTap = 64,
+    VertexFog = 128,
+    Instanced = 256
+  };
   struct Surface {
     gl::Program program;
     GLint model, normalMatrix, viewProj, uvOffset, color, emission, cameraPos, sunDir, sunColor, ambient, shadowMatrix,
@@ -85,13 +113,33 @@ class SceneRenderer {
     int vehicleCount = 0;
     glm::vec4 vehiclePos[4]{}, vehicleAxes[4]{};
     glm::vec2 vehicleHalf[4]{};
-    unsigned features = 0;  // Shadows, Contact, Points, Fog
+    unsigned features = 0;  // Shadows, OneTap, Contact, Points, Fog, VertexFog
+  };
+  struct ShadowTarget {
+    gl::Texture map;
+    gl::Framebuffer fbo;
+    bool make(int size);
+  };
+  // How long a renderer has stood still, for the cached shadow map.
+  struct Motion {
+    glm::mat4 model{1};
+    int stillFrames = 0;
+    long seen = 0;
+  };
+  struct ParticleVertex {
+    float x, y, z, u, v, r, g, b, a;
   };
 
   void gather(const SceneSnapshot& scene, const kv::Camera& camera);
   void gatherVehicles(const SceneSnapshot& scene, glm::vec3 cameraPos);
   Sun sunOf(const SceneSnapshot& scene) const;
+  void trackMotion();
   void renderShadowMap(const Sun& sun, glm::vec3 focus);
+  void drawCasters(const glm::mat4& viewProj, bool still, bool moving);
+  void drawParticles(const SceneSnapshot& scene, const kv::Camera& camera, glm::vec3 camPos, const glm::mat4& view);
+  void makeShadowTargets();
+  bool useSceneTarget(int width, int height);
+  void presentSceneTarget(int width, int height);
   void drawSky(const kv::RenderSettings& settings, const kv::Camera& camera, const glm::mat4& invViewProj, const Sun& sun);
   void drawItems(const std::vector<const Item*>& items, bool transparent);
   void prepareFrame(const SceneSnapshot& scene, const kv::RenderSettings& settings, const glm::mat4& viewProj,
@@ -102,14 +150,26 @@ class SceneRenderer {
   TextureCache& textures_;
   MeshCache& meshes_;
   SceneRendererOptions options_;
-  gl::Program depth_, sky_;
+  gl::Program depth_, depthInstanced_, sky_, particle_, blit_;
   std::map<unsigned, std::unique_ptr<Surface>> surfaces_;
   gl::VertexArray emptyVao_;
-  gl::Texture shadowMap_;
-  gl::Framebuffer shadowFbo_;
+  ShadowTarget shadow_;       // what surfaces sample
+  ShadowTarget stillShadow_;  // still casters only, when cached
   glm::mat4 shadowMatrix_{1};
   glm::vec3 shadowCenter_{0};
   bool shadowsActive_ = false;
+  std::size_t stillKey_ = 0;  // what the cached map holds: focus, sun, still casters
+  std::unordered_map<const void*, Motion> motion_;
+
+  float renderScale_ = 1;
+  gl::Framebuffer sceneFbo_;
+  gl::Texture sceneColor_, sceneDepth_;
+  int sceneWidth_ = 0, sceneHeight_ = 0;
+
+  gl::VertexArray particleVao_;
+  gl::Buffer particleVbo_, particleIbo_;
+  std::vector<ParticleVertex> particleVerts_;
+  std::vector<unsigned> particleIndices_;
 
   std::vector<Item> items_;
   std::vector<VehicleShadow> vehicles_;

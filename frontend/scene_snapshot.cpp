@@ -11,6 +11,8 @@ kv::Camera* SceneSnapshot::mainCamera() const {
 
 void SceneSnapshot::clear() {
   draws.clear();
+  instanced.clear();
+  emitters.clear();
   cameras.clear();
   lights.clear();
   canvases.clear();
@@ -29,6 +31,8 @@ unsigned SceneCollector::kindOf(const kv::Component& c) {
   if (dynamic_cast<const kv::Light*>(&c)) k |= LightKind;
   if (dynamic_cast<const kv::Canvas*>(&c)) k |= CanvasKind;
   if (dynamic_cast<const kv::AudioSource*>(&c)) k |= Audio;
+  if (dynamic_cast<const kv::InstancedRenderer*>(&c)) k |= InstancedKind;
+  if (dynamic_cast<const kv::ParticleEmitter*>(&c)) k |= EmitterKind;
   kinds_.emplace(type, k);
   return k;
 }
@@ -57,6 +61,11 @@ void SceneCollector::visit(kv::GameObject& go, SceneSnapshot& out, bool insideCa
       if (auto* filter = go.GetComponent<kv::MeshFilter>())
         out.draws.push_back({&go, static_cast<kv::MeshRenderer*>(&c), filter, vehicle});
     }
+    if (kind & InstancedKind) {
+      if (auto* filter = go.GetComponent<kv::MeshFilter>())
+        out.instanced.push_back({&go, static_cast<kv::InstancedRenderer*>(&c), filter});
+    }
+    if (kind & EmitterKind) out.emitters.push_back(static_cast<kv::ParticleEmitter*>(&c));
     if (kind & CameraKind) out.cameras.push_back(static_cast<kv::Camera*>(&c));
     if (kind & LightKind) out.lights.push_back(static_cast<kv::Light*>(&c));
     if (kind & Audio) out.audioSources.push_back(static_cast<kv::AudioSource*>(&c));

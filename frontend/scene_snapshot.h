@@ -1,14 +1,16 @@
 #pragma once
 // What the frontend draws and plays this frame, gathered in one walk over the
 // active objects of the loaded scenes (inactive subtrees are skipped whole):
-// renderers with their mesh filters, cameras, lights, top-level canvases,
-// audio sources, and the vehicles that get contact shadows.
+// renderers and instanced renderers with their mesh filters, particle
+// emitters, cameras, lights, top-level canvases, audio sources, and the
+// vehicles that get contact shadows.
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/render/particles.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 
@@ -21,6 +23,12 @@ struct DrawItem {
   int vehicle = -1;  // index in SceneSnapshot::vehicles of the vehicle it belongs to
 };
 
+struct InstancedDraw {
+  kv::GameObject* object = nullptr;
+  kv::InstancedRenderer* renderer = nullptr;
+  kv::MeshFilter* filter = nullptr;
+};
+
 // The tag of the player's vehicle.
 constexpr const char* kPlayerTag = "PlayerMain";
 // The object whose activation means the result screen is up.
@@ -28,6 +36,8 @@ constexpr const char* kResultScreenName = "ResultScreen";
 
 struct SceneSnapshot {
   std::vector<DrawItem> draws;
+  std::vector<InstancedDraw> instanced;
+  std::vector<kv::ParticleEmitter*> emitters;
   std::vector<kv::Camera*> cameras;
   std::vector<kv::Light*> lights;
   std::vector<kv::Canvas*> canvases;  // outermost canvases, hierarchy order
@@ -47,7 +57,15 @@ class SceneCollector {
   void collect(const kv::Engine& engine, SceneSnapshot& out);
 
  private:
-  enum Kind : unsigned { Renderer = 1, CameraKind = 2, LightKind = 4, CanvasKind = 8, Audio = 16 };
+  enum Kind : unsigned {
+    Renderer = 1,
+    CameraKind = 2,
+    LightKind = 4,
+    CanvasKind = 8,
+    Audio = 16,
+    InstancedKind = 32,
+    EmitterKind = 64
+  };
   unsigned kindOf(const kv::Component& c);
   void visit(kv::GameObject& go, SceneSnapshot& out, bool insideCanvas, int vehicle);
   std::unordered_map<std::type_index, unsigned> kinds_;  // by dynamic type, found once

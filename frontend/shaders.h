@@ -4,28 +4,53 @@
 namespace frontend::shaders {
 
 // Lit surfaces: directional sun with a shadow map, up to four point lights,
-// ambient, contact shadows under vehicles, emission and fog. The fragment
-// stage is compiled per feature set (TEXTURE, UNLIT, SHADOWS, CONTACT,
-// POINTS, FOG defined or not) so no pixel pays for what a frame does not use.
-inline constexpr const char* kSurfaceVertex = R"(#version 330 core
+// ambient, contact shadows under vehicles, emission and fog. Both stages are
+// compiled per feature set (TEXTURE, UNLIT, SHADOWS, ONE_TAP, CONTACT,
+// POINTS, FOG, VERTEX_FOG, INSTANCED defined or not) so no pixel pays for
+// what a frame does not use. Without the #version line: the defines go in
+// between.
+inline constexpr const char* kSurfaceVertexBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
+#ifdef INSTANCED
+layout(location = 4) in vec4 aInstance0;
+layout(location = 5) in vec4 aInstance1;
+layout(location = 6) in vec4 aInstance2;
+layout(location = 7) in vec4 aInstance3;
+layout(location = 8) in vec4 aInstanceColor;
+#endif
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform vec2 uUVOffset;
+uniform vec3 uCameraPos;
+uniform float uFogDensity;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
+#ifdef VERTEX_FOG
+out float vFog;
+#endif
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
+#ifdef INSTANCED
+  mat4 model = uModel * mat4(aInstance0, aInstance1, aInstance2, aInstance3);
+  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  vColor = aColor * aInstanceColor;
+#else
+  mat4 model = uModel;
   vNormal = uNormalMatrix * aNormal;
-  vUV = aUV + uUVOffset;
   vColor = aColor;
+#endif
+  vec4 world = model * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vUV = aUV + uUVOffset;
+#ifdef VERTEX_FOG
+  float fd = length(world.xyz - uCameraPos) * uFogDensity;
+  vFog = exp(-fd * fd);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -36,6 +61,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
+#ifdef VERTEX_FOG
+in float vFog;
+#endif
 out vec4 fragColor;
 
 uniform vec4 uColor;
@@ -73,10 +101,15 @@ float sunShadow(vec3 n) {
   vec4 s = uShadowMatrix * vec4(p, 1.0);
   vec3 c = s.xyz / s.w;
   if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+#ifdef ONE_TAP
+  // One tap blending 2x2 texels in the depth comparison.
+  float lit = texture(uShadowMap, c);
+#else
   // Four taps, each blending 2x2 texels in the depth comparison: soft edges.
   float t = 0.75 / float(textureSize(uShadowMap, 0).x);
   float lit = 0.25 * (texture(uShadowMap, c + vec3(-t, -t, 0.0)) + texture(uShadowMap, c + vec3(t, -t, 0.0)) +
                       texture(uShadowMap, c + vec3(-t, t, 0.0)) + texture(uShadowMap, c + vec3(t, t, 0.0)));
+#endif
   // Fade out towards the edge of the shadowed area.
   float edge = smoothstep(0.8, 1.0, length(vWorld.xz - uShadowCenter.xz) / uShadowRadius);
   return mix(lit, 1.0, edge);
@@ -134,7 +167,9 @@ void main() {
   vec3 rgb = base.rgb * light + uSunColor * (highlight * shadow);
 #endif
   rgb += uColor.rgb * uEmission;
-#ifdef FOG
+#ifdef VERTEX_FOG
+  rgb = mix(uFogColor, rgb, vFog);
+#elif defined(FOG)
   float fd = length(vWorld - uCameraPos) * uFogDensity;
   rgb = mix(uFogColor, rgb, exp(-fd * fd));
 #endif
@@ -148,6 +183,56 @@ layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthInstancedVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 aInstance0;
+layout(location = 5) in vec4 aInstance1;
+layout(location = 6) in vec4 aInstance2;
+layout(location = 7) in vec4 aInstance3;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() {
+  gl_Position = uViewProj * uModel * mat4(aInstance0, aInstance1, aInstance2, aInstance3) * vec4(aPos, 1.0);
+}
+)";
+
+// Particles: camera-facing discs made on the CPU, soft at the rim, fogged
+// like the surfaces behind them.
+inline constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform float uFogDensity;
+out vec2 vCorner;
+out vec4 vColor;
+out float vFog;
+void main() {
+  vCorner = aCorner;
+  vColor = aColor;
+  float fd = length(aPos - uCameraPos) * uFogDensity;
+  vFog = exp(-fd * fd);
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+in float vFog;
+out vec4 fragColor;
+uniform vec3 uFogColor;
+uniform int uAdditive;
+void main() {
+  float r = dot(vCorner, vCorner);
+  if (r >= 1.0) discard;
+  float a = vColor.a * (1.0 - r) * (1.0 - r);
+  if (uAdditive != 0) fragColor = vec4(vColor.rgb * a * vFog, 1.0);
+  else fragColor = vec4(mix(uFogColor, vColor.rgb, vFog), a);
+}
 )";
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core
@@ -181,6 +266,8 @@ uniform sampler2D uTexture;
 uniform vec3 uTint;
 uniform int uFog;
 uniform vec3 uFogColor;
+uniform int uHasClouds;
+uniform sampler2D uClouds;
 void main() {
   vec3 d = normalize(vDir);
   vec3 c;
@@ -196,9 +283,36 @@ void main() {
   float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
   float s256 = s16 * s16; s256 *= s256; s256 *= s256;
   c += uSunColor * (s256 * s256 * 1.5 + s16 * 0.12);
+  if (uHasClouds != 0 && d.y > 0.0) {
+    // A flat layer of cloud high above: its picture repeats over the ceiling
+    // and thins out towards the horizon.
+    vec2 uv = d.xz / (d.y + 0.06) * 0.18;
+    vec4 cloud = texture(uClouds, uv);
+    float a = cloud.a * smoothstep(0.0, 0.25, d.y);
+    vec3 lit = cloud.rgb * (0.75 + 0.35 * uSunColor) + uSunColor * 0.25 * s16;
+    c = mix(c, lit, a);
+  }
   if (uFog != 0) c = mix(c, uFogColor, 1.0 - smoothstep(0.0, 0.35, abs(d.y)));
   fragColor = vec4(c, 1.0);
 }
+)";
+
+// The 3D pass's picture, drawn at a render scale below 1, stretched over
+// the window with filtering.
+inline constexpr const char* kBlitVertex = R"(#version 330 core
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBlitFragment = R"(#version 330 core
+in vec2 vUV;
+out vec4 fragColor;
+uniform sampler2D uPicture;
+void main() { fragColor = vec4(texture(uPicture, vUV).rgb, 1.0); }
 )";
 
 // UI: rounded rectangles (solid or a picture) with soft edges for shadows,

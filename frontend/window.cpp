@@ -11,6 +11,7 @@
 #include "engine/services/data_dir.h"
 #include "engine/services/dispatcher.h"
 #include "engine/services/platform.h"
+#include "engine/services/prefs.h"
 #include "engine/services/services.h"
 #include "frontend/gl.h"
 
@@ -39,7 +40,7 @@ void setGlAttributes(int samples) {
 }
 
 // Mesa's CPU rasterizers: multisampling there costs several times the frame.
-bool softwareRenderer() {
+bool isSoftwareRasterizer() {
   const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string name = r ? r : "";
   return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
@@ -69,7 +70,7 @@ Window::Window(kv::Engine& engine, WindowOptions options)
     window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options_.width, options_.height, flags));
     if (window_) context_.reset(SDL_GL_CreateContext(window_.get()));
-    if (context_ && (samples == 0 || !softwareRenderer())) break;
+    if (context_ && (samples == 0 || !isSoftwareRasterizer())) break;
     context_.reset();
     window_.reset();
     if (samples == 0) break;
@@ -85,9 +86,11 @@ Window::Window(kv::Engine& engine, WindowOptions options)
   }
   textures_ = std::make_unique<TextureCache>(options_.assetDirs, engine_.log());
   meshes_ = std::make_unique<MeshCache>();
+  software_ = isSoftwareRasterizer();
   SceneRendererOptions sceneOptions;
   sceneOptions.shadows = options_.shadows;
   scene_ = std::make_unique<SceneRenderer>(*textures_, *meshes_, sceneOptions);
+  followQuality();
   ui_ = std::make_unique<UiRenderer>(fonts_, *textures_);
   audio_ = std::make_unique<AudioOutput>(engine_.log(), options_.assetDirs, options_.sound);
 
@@ -260,8 +263,23 @@ void Window::dispatchPointer(const std::vector<PointerEvent>& events) {
   }
 }
 
+void Window::followQuality() {
+  const auto& prefs = engine_.services().prefs;
+  const int choice = prefs ? prefs->GetInt(kv::kGraphicsQualityPref, -1) : -1;
+  if (choice == qualityChoice_) return;
+  qualityChoice_ = choice;
+  quality_ = resolveQuality(kv::graphicsQualityFrom(choice), software_);
+  const RenderQuality q = renderQualityFor(quality_);
+  scene_->setQuality(q);
+  scaleControl_.setRange(q.minRenderScale, q.maxRenderScale);
+  scene_->setRenderScale(scaleControl_.scale());
+  engine_.log().info(std::string("Graphics quality: ") + kv::graphicsQualityName(quality_) +
+                     (software_ ? " (software renderer)" : ""));
+}
+
 void Window::render() {
   drawStart_ = SDL_GetPerformanceCounter();
+  followQuality();
   SDL_GL_GetDrawableSize(window_.get(), &width_, &height_);
   collector_.collect(engine_, snapshot_);
 
@@ -292,9 +310,10 @@ void Window::drawFrameCounter() {
   const float s = std::max(1.0f, static_cast<float>(height_) / 720.0f);
   const double fps = smoothedFrame_ > 0 ? 1.0 / smoothedFrame_ : 0;
   char line[128];
-  std::snprintf(line, sizeof line, "%.0f fps \xC2\xB7 %.1f ms  (sim %.1f \xC2\xB7 draw %.1f)", fps, smoothedFrame_ * 1000,
-                times_.simulation * 1000, times_.drawing * 1000);
-  const Rect box{10 * s, static_cast<float>(height_) - 40 * s, 330 * s, 30 * s};
+  std::snprintf(line, sizeof line, "%.0f fps \xC2\xB7 %.1f ms  (sim %.1f \xC2\xB7 draw %.1f)  %s %.0f%%", fps,
+                smoothedFrame_ * 1000, times_.simulation * 1000, times_.drawing * 1000, kv::graphicsQualityName(quality_),
+                scene_->stats().renderScale * 100);
+  const Rect box{10 * s, static_cast<float>(height_) - 40 * s, 460 * s, 30 * s};
   ui_->panel(box, {0.05f, 0.06f, 0.08f, 0.72f}, 8 * s);
   ui_->text(line, {box.x + 10 * s, box.y, box.w - 20 * s, box.h}, 15 * s, {0.85f, 1.0f, 0.85f, 1},
             kv::TextAnchor::MiddleLeft, false, false);
@@ -350,6 +369,7 @@ void Window::present() {
   takePendingShots();
   SDL_GL_SwapWindow(window_.get());
   times_.drawing = secondsBetween(drawStart_, SDL_GetPerformanceCounter());
+  scene_->setRenderScale(scaleControl_.update(times_.drawing));
   if (options_.maxFrameRate > 0 && lastPresent_) {
     const double spare = 1.0 / options_.maxFrameRate - secondsBetween(lastPresent_, SDL_GetPerformanceCounter());
     if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000));

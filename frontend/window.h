@@ -26,6 +26,7 @@
 #include "frontend/font.h"
 #include "frontend/input_map.h"
 #include "frontend/mesh_cache.h"
+#include "frontend/render_quality.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/scene_snapshot.h"
 #include "frontend/screenshot.h"
@@ -96,6 +97,10 @@ class Window {
   // it (say 0.25) while it shows and sets 1 when it closes.
   void setMusicDuck(float level) { audio_->setMusicDuck(level); }
   AudioOutput& audio() { return *audio_; }
+  // The quality drawn with (the player's choice, or the renderer's default
+  // for Auto) and whether the renderer is a software rasterizer.
+  kv::GraphicsQuality quality() const { return quality_; }
+  bool softwareRenderer() const { return software_; }
 
  private:
   // A press or release of the pointer, handed to the UI inside the next
@@ -123,6 +128,7 @@ class Window {
   void openController(int index);
   void setFocus(bool focused);
   void drawFrameCounter();
+  void followQuality();
   void takePendingShots();
   std::string nextShotPath(const std::string& label);
 
@@ -179,6 +185,11 @@ class Window {
   Uint64 drawStart_ = 0;
   FrameTimes times_;
   double smoothedFrame_ = 0;
+
+  bool software_ = false;
+  int qualityChoice_ = -2;  // the stored choice last applied
+  kv::GraphicsQuality quality_ = kv::GraphicsQuality::High;
+  RenderScaleControl scaleControl_;
 };
 
 }  // namespace frontend

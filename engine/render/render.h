@@ -28,6 +28,9 @@ struct Material {
   bool transparent = false;
   bool unlit = false;
   float emission = 0;  // 0..1, glow for lights and markers
+  // Blended onto the surface it lies on (road paint, stains, puddles): drawn
+  // right after the opaque surfaces, pulled towards the camera, no depth write.
+  bool decal = false;
 
   void SetTextureOffset(const std::string& prop, Vec2 offset) { textureOffsets[prop] = offset; }
   Vec2 GetTextureOffset(const std::string& prop) const {
@@ -76,6 +79,30 @@ class MeshRenderer : public Component {
   }
 };
 
+// Copies of one mesh (the sibling MeshFilter's) drawn in one call: trees,
+// lamp posts, fence posts. Each copy is posed in the object's own space and
+// tints the material. Bump `revision` (markChanged) after editing; renderers
+// may share one set.
+struct Instance {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale{1, 1, 1};
+  Color color = Color::white();
+};
+
+struct InstanceSet {
+  std::vector<Instance> instances;
+  unsigned revision = 0;
+  void markChanged() { ++revision; }
+};
+
+class InstancedRenderer : public Component {
+ public:
+  std::shared_ptr<Material> material;
+  std::shared_ptr<InstanceSet> set = std::make_shared<InstanceSet>();
+  bool castShadows = true;
+};
+
 class Camera : public Component {
  public:
   float fieldOfView = 60;  // vertical, degrees
@@ -84,6 +111,9 @@ class Camera : public Component {
   std::array<float, 32> layerCullDistances{};  // 0 = use farClipPlane
   Color backgroundColor{0.45f, 0.6f, 0.85f, 1};
   int depth = 0;  // higher draws later (on top)
+  // Added to the position when drawing, along the camera's own axes: a shake
+  // that leaves whatever moves the camera undisturbed.
+  Vec3 shakeOffset{};
 };
 
 enum class LightType { Directional, Point, Spot };

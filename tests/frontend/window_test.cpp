@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/quality.h"
+#include "engine/services/prefs.h"
+#include "engine/services/services.h"
 #include "frontend/window.h"
 #include "tests/frontend/display.h"
 #include "tests/frontend/test_scene.h"
@@ -446,6 +449,99 @@ TEST_F(WindowTest, LayerCullDistanceHidesFarRenderersOfThatLayer) {
   window->present();
   EXPECT_EQ(window->sceneStats().culled, 1);
   EXPECT_EQ(window->sceneStats().drawn, 9);
+}
+
+// Copies of one mesh in one call, a decal on the ground, glowing particles,
+// and the camera's shake moving the picture without moving the camera.
+TEST_F(WindowTest, InstancesDecalsParticlesAndShakeAreDrawn) {
+  KV_NEEDS_DISPLAY();
+  open();
+  const test::TestScene scene = test::buildTestScene(world.engine());
+  kv::Engine& e = world.engine();
+  auto unlit = [](kv::Color c) {
+    auto m = std::make_shared<kv::Material>();
+    m->color = c;
+    m->unlit = true;
+    return m;
+  };
+  frames(1);
+  const RgbaImage before = shot();
+
+  kv::GameObject& row = e.createObject("Posts");
+  row.AddComponent<kv::MeshFilter>().primitive = kv::PrimitiveType::Cube;
+  auto& posts = row.AddComponent<kv::InstancedRenderer>();
+  posts.material = unlit({0.1f, 0.1f, 1, 1});
+  for (float x : {-4.0f, -2.0f, 0.0f})
+    posts.set->instances.push_back({{x, 1, 9}, {}, {0.8f, 2, 0.8f}, kv::Color::white()});
+  posts.set->markChanged();
+
+  kv::GameObject& mark = e.createObject("Mark");
+  mark.transform().setPosition({-3, 0.01f, 1});
+  mark.transform().setRotation(kv::Quat::euler(90, 0, 0));
+  mark.transform().setLocalScale({3, 3, 1});
+  mark.AddComponent<kv::MeshFilter>().primitive = kv::PrimitiveType::Quad;
+  auto decal = unlit({1, 0, 1, 0.8f});
+  decal->decal = true;
+  mark.AddComponent<kv::MeshRenderer>().setMaterial(decal);
+
+  kv::GameObject& sparks = e.createObject("Sparks");
+  sparks.transform().setPosition({2, 2, 2});
+  auto& emitter = sparks.AddComponent<kv::ParticleEmitter>();
+  emitter.emitting = false;
+  emitter.speed = 0.2f;
+  emitter.lifetime = 5;
+  emitter.startSize = emitter.endSize = 1.5f;
+  emitter.startColor = emitter.endColor = {1, 0.9f, 0.3f, 1};
+  emitter.additive = true;
+  emitter.emit(20);
+
+  frames(1);
+  const RgbaImage img = shot();
+  EXPECT_EQ(window->sceneStats().instances, 3);
+  EXPECT_EQ(window->sceneStats().particles, 20);
+  const Rect all{0, 0, 1280, 720};
+  auto blue = [](Rgb c) { return c.b > 200 && c.r < 60 && c.g < 60; };
+  auto magenta = [](Rgb c) { return c.r > 180 && c.b > 180 && c.g < 90; };
+  auto glow = [](Rgb c) { return c.r > 240 && c.g > 220 && c.b > 120; };
+  EXPECT_GT(countIn(img, all, blue), 3000) << "three blue posts";
+  EXPECT_EQ(countIn(before, all, blue), 0);
+  EXPECT_GT(countIn(img, all, magenta), 1500) << "the decal on the ground";
+  EXPECT_GT(countIn(img, all, glow), countIn(before, all, glow) + 500) << "the glowing particles";
+
+  const kv::Vec3 camAt = scene.camera->transform().position();
+  scene.camera->shakeOffset = {0, 1.5f, 0};
+  frames(1);
+  const RgbaImage shaken = shot();
+  EXPECT_EQ(scene.camera->transform().position(), camAt);
+  int changed = 0;
+  for (int y = 0; y < 720; y += 8)
+    for (int x = 0; x < 1280; x += 8) {
+      const Rgb a = at(img, x, y), b = at(shaken, x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++changed;
+    }
+  EXPECT_GT(changed, 500) << "the picture moved with the shake";
+}
+
+// The player's choice in the preference store: Low draws the 3D pass at a
+// reduced scale without sun shadows, High at full size.
+TEST_F(WindowTest, QualityChoiceSetsTheRenderScale) {
+  KV_NEEDS_DISPLAY();
+  open();
+  test::buildTestScene(world.engine());
+  auto& prefs = world.engine().services().prefs;
+  ASSERT_TRUE(prefs);
+  prefs->SetInt(kv::kGraphicsQualityPref, static_cast<int>(kv::GraphicsQuality::Low));
+  frames(1);
+  window->present();
+  EXPECT_EQ(window->quality(), kv::GraphicsQuality::Low);
+  EXPECT_LE(window->sceneStats().renderScale, 0.8f);
+  EXPECT_EQ(window->sceneStats().shadowCasters, 0);
+  prefs->SetInt(kv::kGraphicsQualityPref, static_cast<int>(kv::GraphicsQuality::High));
+  frames(1);
+  const RgbaImage img = shot();
+  EXPECT_EQ(window->sceneStats().renderScale, 1.0f);
+  EXPECT_GT(window->sceneStats().shadowCasters, 0);
+  EXPECT_GE(distinctColours(img), 64u);
 }
 
 TEST_F(WindowTest, SavesScreenshotsAtSceneChangesAndWhenTheResultScreenShows) {

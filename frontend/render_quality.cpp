@@ -1,0 +1,57 @@
+#include "frontend/render_quality.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace frontend {
+
+RenderQuality renderQualityFor(kv::GraphicsQuality q) {
+  RenderQuality r;
+  if (q == kv::GraphicsQuality::High || q == kv::GraphicsQuality::Auto) return r;
+  r.oneTapShadows = true;
+  r.shadowMapSize = 1024;
+  r.staticShadowCache = true;
+  r.vertexFog = true;
+  r.contactOnGroundOnly = true;
+  r.minRenderScale = 0.5f;
+  r.maxRenderScale = 1;
+  if (q == kv::GraphicsQuality::Low) {
+    r.shadows = false;
+    r.maxRenderScale = 0.8f;
+  }
+  return r;
+}
+
+kv::GraphicsQuality resolveQuality(kv::GraphicsQuality q, bool softwareRenderer) {
+  if (q != kv::GraphicsQuality::Auto) return q;
+  return softwareRenderer ? kv::GraphicsQuality::Medium : kv::GraphicsQuality::High;
+}
+
+void RenderScaleControl::setRange(float minScale, float maxScale) {
+  min_ = std::clamp(std::min(minScale, maxScale), 0.25f, 1.0f);
+  max_ = std::clamp(std::max(minScale, maxScale), 0.25f, 1.0f);
+  scale_ = std::clamp(scale_, min_, max_);
+  if (min_ == max_) scale_ = max_;
+  smoothed_ = 0;
+  frames_ = 0;
+}
+
+float RenderScaleControl::update(double drawSeconds) {
+  if (min_ >= max_ || drawSeconds <= 0) return scale_;
+  smoothed_ = smoothed_ > 0 ? smoothed_ * 0.8 + drawSeconds * 0.2 : drawSeconds;
+  if (++frames_ < settle_) return scale_;
+  // Drawing time grows with the pixel count, the square of the scale; a
+  // little of it (the UI, the swap) does not scale at all.
+  const double ratio = budget_ / smoothed_;
+  if (ratio > 0.8 && ratio < 1.25) return scale_;  // close enough: hold still
+  const float wanted = static_cast<float>(scale_ * std::sqrt(ratio));
+  const float next = std::clamp(std::clamp(wanted, scale_ - 0.15f, scale_ + 0.1f), min_, max_);
+  if (std::fabs(next - scale_) >= 0.02f) {
+    scale_ = std::round(next * 20) / 20;  // whole steps of 5 %, so the picture does not swim
+    scale_ = std::clamp(scale_, min_, max_);
+    frames_ = 0;
+  }
+  return scale_;
+}
+
+}  // namespace frontend
