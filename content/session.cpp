@@ -1,6 +1,7 @@
 #include "content/session.h"
 
 #include "content/game_scenes.h"
+#include "engine/audio/audio_levels.h"
 #include "engine/services/data_dir.h"
 #include "engine/services/platform.h"
 #include "engine/services/services.h"
@@ -20,6 +21,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   auto services = kv::makeServices(config);
   log_.openFile(services->dataDirectory->file("korvath.log"));
   engine_ = std::make_unique<kv::Engine>(std::move(services));
+  if (auto& prefs = engine_->services().prefs) kv::loadAudioLevels(*prefs, engine_->audio());
 }
 
 GameSession::~GameSession() {

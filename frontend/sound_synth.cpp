@@ -1,5 +1,7 @@
 #include "frontend/sound_synth.h"
 
+#include "frontend/music_synth.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -239,7 +241,7 @@ PcmClip synthesizeClip(const std::string& name) {
   std::string key = name;
   std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
   auto it = generators().find(key);
-  return it == generators().end() ? PcmClip{} : it->second();
+  return it == generators().end() ? synthesizeMusic(key) : it->second();
 }
 
 }  // namespace frontend

@@ -16,7 +16,8 @@ namespace frontend {
 // "purchase", "locked", "win", "lose".
 const std::vector<std::string>& synthesizedClipNames();
 
-// The generated sound of that name (case-insensitive), or an empty clip.
+// The generated sound of that name (case-insensitive), or the music of that
+// name (music_synth.h), or an empty clip.
 PcmClip synthesizeClip(const std::string& name);
 
 }  // namespace frontend

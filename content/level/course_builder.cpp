@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "content/level/scene_parts.h"
-#include "engine/audio/audio.h"
+#include "content/scene_audio.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/play/check_point.h"
@@ -20,13 +20,6 @@ namespace content::level {
 namespace {
 
 kv::Quat yaw(float heading) { return kv::Quat::euler(0, heading, 0); }
-
-// A clip the window generates by its name.
-std::shared_ptr<kv::AudioClip> namedClip(const char* name) {
-  auto clip = std::make_shared<kv::AudioClip>();
-  clip->name = name;
-  return clip;
-}
 
 kv::GameObject& object(kv::Engine& e, kv::GameObject& parent, const std::string& name, kv::Vec3 pos, kv::Quat rot,
                        int layer = kv::layers::Default) {

@@ -9,6 +9,7 @@
 #include "content/level/level_ui.h"
 #include "content/level/scene_parts.h"
 #include "content/level/vehicle_templates.h"
+#include "content/scene_audio.h"
 #include "engine/audio/audio.h"
 #include "engine/physics/collider.h"
 #include "game/menus/back_keys.h"
@@ -31,13 +32,6 @@ LevelScene loadLevelContent(const std::string& contentFolder) { return loadLevel
 LevelScene loadLevelContent() { return loadLevelContent(builtInContentDir()); }
 
 namespace {
-
-// The pick: a chime over the whoosh of driving through (a generated sound).
-std::shared_ptr<kv::AudioClip> pickClip() {
-  auto clip = std::make_shared<kv::AudioClip>();
-  clip->name = "checkpoint";
-  return clip;
-}
 
 void buildWorld(kv::Engine& e, const LevelLook& look) {
   e.renderSettings().skybox = look.daySky;
@@ -102,7 +96,7 @@ void buildMegaRampCity(kv::Engine& e) {
   auto& cp = e.createObject("CheckPointController");
   auto& checkpoints = cp.AddComponent<CheckPointController>();
   auto& pick = cp.AddComponent<kv::AudioSource>();
-  pick.clip = pickClip();
+  pick.clip = namedClip("checkpoint");  // a chime over the whoosh of driving through
   checkpoints.pickAudioSource = &pick;
 
   CourseKit kit;

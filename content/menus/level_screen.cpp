@@ -34,6 +34,7 @@ LevelUIController& levelCell(MenuBuild& b, kv::GameObject& grid, int id, ui::Rec
   auto& padlock = face("Padlock", look::neutral);
   icon(e, padlock.gameObject(), "Icon", ui::centered(0, -6, 36, 36), b.art.padlock, kv::Color{1, 1, 1, 0.8f});
   level.lockImage = &padlock.gameObject();
+  bind(padlock, *b.sounds.locked, "Play");  // the padlock face shows only while the level is locked
   auto& badge = face("AdBadge", look::purple);
   icon(e, badge.gameObject(), "Icon", ui::centered(0, -6, 40, 34), b.art.video);
   level.freeLockedImage = &badge.gameObject();

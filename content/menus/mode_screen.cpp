@@ -44,6 +44,7 @@ void buildModeScreen(MenuBuild& b) {
   // The lock over the mega-ramp button: a tap explains it.
   auto& overlay = ui::button(e, *mega, "LockOverlay", ui::fill(), "", kv::Color{0.02f, 0.03f, 0.06f, 0.9f}, &menu,
                              "showEndlessLockInfo");
+  bind(overlay, *b.sounds.locked, "Play");
   overlay.gameObject().GetComponent<kv::Image>()->cornerRadius = 14;
   icon(e, overlay.gameObject(), "Padlock", ui::centered(0, 30, 110, 110), b.art.padlock);
   ui::label(e, overlay.gameObject(), "Hint", ui::centered(0, -70, 320, 70), "Open career level 5\nto play", look::body);

@@ -33,9 +33,9 @@ kv::Button& closeButton(MenuBuild& b, const Popup& pop, float x, const std::stri
 
 void settings(MenuBuild& b) {
   auto& e = b.e;
-  Popup pop = popup(e, b.popupCanvas, "Settings", "SETTINGS", 720, 480);
+  Popup pop = popup(e, b.popupCanvas, "Settings", "SETTINGS", 720, 600);
   auto& menu = pop.root->AddComponent<SettingMenuManger>();
-  message(e, *pop.card, "ControlsCaption", 130, "CONTROLS", look::small);
+  message(e, *pop.card, "ControlsCaption", 190, "CONTROLS", look::small);
   struct Choice {
     const char* name;
     const char* caption;
@@ -44,7 +44,7 @@ void settings(MenuBuild& b) {
   const Choice choices[] = {{"Buttons", "BUTTONS", 0}, {"Tilt", "TILT", 1}, {"Steering", "WHEEL", 2}};
   float x = -210;
   for (const Choice& c : choices) {
-    auto& button = ui::button(e, *pop.card, c.name, ui::centered(x, 30, 180, 150), "", look::neutral, &menu,
+    auto& button = ui::button(e, *pop.card, c.name, ui::centered(x, 90, 180, 150), "", look::neutral, &menu,
                               "ChangeController", c.index);
     auto& picture = icon(e, button.gameObject(), "Icon", ui::centered(0, 14, 84, 84), nullptr);
     ui::label(e, button.gameObject(), "Caption", ui::at(0.5f, 0, 0, 22, 170, 30), c.caption, look::small);
@@ -56,8 +56,10 @@ void settings(MenuBuild& b) {
   menu.buttonsSprite = {b.art.buttons[0], b.art.buttons[1]};
   menu.TiltSprite = {b.art.tilt[0], b.art.tilt[1]};
   menu.SteeringSprite = {b.art.wheel[0], b.art.wheel[1]};
-  menu.toggleSound = &ui::toggle(e, *pop.card, "Sound", ui::centered(0, -90, 300, 60), "SOUND", true, &menu,
+  menu.toggleSound = &ui::toggle(e, *pop.card, "Sound", ui::centered(0, -30, 300, 60), "SOUND", true, &menu,
                                  "ToggleSound");
+  // The player's own levels under the sound switch, which stays the mute.
+  buildSoundLevels(e, *pop.card, -88, 44);
   closeButton(b, pop, 0);
   place(b, SubMenuNames::SETTING_MENU, pop);
 }
@@ -75,6 +77,7 @@ void carPurchase(MenuBuild& b, bool upgrade) {
   // The purchase, then the popup closes itself.
   if (b.showroom) bind(confirm, *b.showroom, upgrade ? "upgrade" : "Unlock");
   if (b.offRoadShowroom && !upgrade) bind(confirm, *b.offRoadShowroom, "Unlock");
+  bind(confirm, *b.sounds.purchase, "Play");
   bind(confirm, b.hub, "CloseSubMenu");
   closeButton(b, pop, 130, "CANCEL");
   place(b, upgrade ? SubMenuNames::CAR_UPGRADE_POPUP : SubMenuNames::CAR_UNLOCK_POPUP, pop);
@@ -91,6 +94,7 @@ void outOfCash(MenuBuild& b) {
   auto& more = cardButton(e, *pop.card, "FreeGold", -130, "FREE GOLD", look::purple);
   bind(more, b.hub, "AdGold");
   closeButton(b, pop, 130);
+  lockedSound(e, b.sounds, *pop.root, nullptr, true);  // a "no" as it shows
   place(b, SubMenuNames::OUT_OF_CASH, pop);
 }
 
@@ -101,7 +105,9 @@ void environmentUnlock(MenuBuild& b) {
   message(e, *pop.card, "Text", 60, "Drive here whenever you like.");
   menu.requiredCoins = &price(e, *pop.card, "Price", ui::centered(0, -10, 260, 56), b.art.coin);
   // The purchase starts the level scene and opens the loading panel over this one.
-  bind(cardButton(e, *pop.card, "Confirm", -130, "UNLOCK", p::good), *b.environments, "UnlockEnviornment");
+  auto& confirm = cardButton(e, *pop.card, "Confirm", -130, "UNLOCK", p::good);
+  bind(confirm, *b.environments, "UnlockEnviornment");
+  bind(confirm, *b.sounds.purchase, "Play");
   closeButton(b, pop, 130, "CANCEL");
   place(b, SubMenuNames::ENV_UNLOCK_POPUP, pop);
 }

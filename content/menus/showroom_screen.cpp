@@ -49,6 +49,7 @@ CommonControls commonControls(MenuBuild& b, kv::GameObject& s, kv::Component& sh
   auto& play = ui::button(e, s, "Play", ui::at(1, 0, -180, 90, 300, 104), "PLAY", p::good, &b.hub, "openGameModesMenu",
                           {}, 48);
   play.gameObject().find("Text")->GetComponent<kv::Text>()->bold = true;
+  bind(play, lockedSound(e, b.sounds, play.gameObject(), &padlock, false), "Play");  // a "no" while the car is locked
   auto& gold = ui::button(e, s, "FreeGold", ui::at(0, 0, 180, 90, 300, 84), "", look::purple, &showroom,
                           "ShowRewardedAdd");
   icon(e, gold.gameObject(), "Icon", ui::at(0, 0.5f, 46, 0, 48, 40), b.art.video);

@@ -21,6 +21,7 @@ void buildUIScene(kv::Engine& engine, const MenuSettings& settings) {
   auto& menuCanvas = ui::canvas(engine, "MenuCanvas", 0);
   auto& popupCanvas = ui::canvas(engine, "PopupCanvas", 10);
   menus::MenuBuild b{engine, settings, menus::MenuArt::make(), hub, menuCanvas, popupCanvas};
+  b.sounds = menus::buildMenuSounds(engine);
 
   menus::buildMainMenu(b);
   menus::buildModeScreen(b);

@@ -6,9 +6,11 @@
 //   MenuCanvas/TopBar                balances, always over the screens
 //   PopupCanvas/<popup>              one per SubMenuNames value
 //   Garage                           the showroom's 3D room
+//   MenuSounds/Purchase, /Locked     the chime and the "no"; Music the menu music
 #include <array>
 
 #include "content/menus/menu_settings.h"
+#include "content/menus/menu_sounds.h"
 #include "content/menus/menu_widgets.h"
 #include "engine/core/engine.h"
 
@@ -42,6 +44,7 @@ struct MenuBuild {
   VehicleMenuManager* showroom = nullptr;            // drive-out showroom
   VehicleMenuManagerOffRoad* offRoadShowroom = nullptr;  // orbit showroom
   kv::Component* showroomComponent = nullptr;       // whichever of the two is built
+  MenuSounds sounds{};
 };
 
 // Display spot and exit of the drive-out showroom's vehicles.

@@ -193,6 +193,33 @@ TEST(SoundSynth, EveryNamedSoundIsAudibleInRangeAndLoopsLoopSeamlessly) {
   EXPECT_TRUE(synthesizeClip("no-such-sound").samples.empty());
 }
 
+TEST(MusicSynth, EachPieceHasAnIntroAndALoopThatRepeatsWithoutASeam) {
+  for (const char* name : {"music_menu", "music_level"}) {
+    SCOPED_TRACE(name);
+    const PcmClip c = synthesizeClip(name);
+    ASSERT_GT(c.samples.size(), static_cast<std::size_t>(10 * c.sampleRate)) << "long enough not to tire";
+    ASSERT_GT(c.loopStart, 0u) << "an intro before the loop";
+    ASSERT_EQ(c.loopEnd, c.samples.size());
+    float peak = 0, maxStep = 0;
+    for (std::size_t i = 1; i < c.samples.size(); ++i) {
+      peak = std::max(peak, std::fabs(c.samples[i]));
+      maxStep = std::max(maxStep, std::fabs(c.samples[i] - c.samples[i - 1]));
+    }
+    EXPECT_GT(peak, 0.3f);
+    EXPECT_LE(peak, 1.0f);
+    // Going round: from the loop's last sample to its first is like any other step.
+    EXPECT_LE(std::fabs(c.samples[c.loopStart] - c.samples[c.loopEnd - 1]), maxStep);
+    // Quiet stretches are rare: it plays all along.
+    int silentSeconds = 0;
+    for (std::size_t from = c.loopStart; from + c.sampleRate <= c.loopEnd; from += c.sampleRate) {
+      float loud = 0;
+      for (std::size_t i = from; i < from + c.sampleRate; ++i) loud = std::max(loud, std::fabs(c.samples[i]));
+      silentSeconds += loud < 0.05f ? 1 : 0;
+    }
+    EXPECT_EQ(silentSeconds, 0);
+  }
+}
+
 void writeWav16(const std::string& path, int rate, int channels, const std::vector<short>& samples) {
   std::ofstream f(path, std::ios::binary);
   auto u32 = [&](unsigned v) { f.write(reinterpret_cast<const char*>(&v), 4); };

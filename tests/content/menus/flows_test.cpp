@@ -1,6 +1,8 @@
 // Whole flows through the real boot and menu scenes, pressing their controls.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_levels.h"
+#include "engine/services/prefs.h"
 #include "game/garage/vehicle_menu_manager.h"
 #include "tests/content/menus/menu_world.h"
 
@@ -63,6 +65,13 @@ TEST(MenuFlows, FirstWinUnlocksLevelTwoAndReturnsToTheGrid) {
   EXPECT_EQ(m.ui.screen(), MenuNames::MAIN_MENU);
 }
 
+namespace {
+// Times the menu's chime or "no" was played.
+unsigned plays(MenuWorld& m, const char* sound) {
+  return m.ui.object(std::string("MenuSounds/") + sound)->GetComponent<kv::AudioSource>()->playCount();
+}
+}  // namespace
+
 TEST(MenuFlows, BuyingAnEnvironment) {
   MenuWorld m;
   m.boot();
@@ -75,13 +84,16 @@ TEST(MenuFlows, BuyingAnEnvironment) {
   m.press("MenuCanvas/LevelSelection/Env2");
   EXPECT_EQ(m.ui.popup(), SubMenuNames::OUT_OF_CASH);
   EXPECT_EQ(m.ui.text("PopupCanvas/OutOfCash/Frame/Card/Needed"), "1");
+  EXPECT_EQ(plays(m, "Locked"), 1u) << "a \"no\" as the notice shows";
   m.press("PopupCanvas/OutOfCash/Frame/Card/Close");
 
   m.profile().PlayerGold = price;
   m.press("MenuCanvas/LevelSelection/Env2");
   ASSERT_EQ(m.ui.popup(), SubMenuNames::ENV_UNLOCK_POPUP);
   EXPECT_EQ(m.ui.text("PopupCanvas/EnvUnlock/Frame/Card/Price"), std::to_string(price));
+  EXPECT_EQ(plays(m, "Purchase"), 0u);
   m.ui.press("PopupCanvas/EnvUnlock/Frame/Card/Confirm");
+  EXPECT_EQ(plays(m, "Purchase"), 1u);
   EXPECT_EQ(m.ui.popup(), SubMenuNames::LOADING);
   EXPECT_EQ(m.profile().PlayerGold, 0);
   EXPECT_FALSE(m.saved().envioronmentList.at(1).isLocked);
@@ -107,12 +119,14 @@ TEST(MenuFlows, BuyingAVehicleAndUpgradingItToTheTop) {
   EXPECT_TRUE(m.ui.isActive(v + "Padlock"));
   EXPECT_EQ(m.ui.text(v + "Buy/Price"), std::to_string(car.UnlockPrice));
 
-  // A locked vehicle cannot be played: play offers the purchase.
+  // A locked vehicle cannot be played: a "no", and play offers the purchase.
   m.press(v + "Play");
   EXPECT_EQ(m.ui.popup(), SubMenuNames::CAR_UNLOCK_POPUP);
+  EXPECT_EQ(plays(m, "Locked"), 1u);
   EXPECT_EQ(m.ui.text("PopupCanvas/CarUnlock/Frame/Card/Price"), std::to_string(car.UnlockPrice));
   m.press("PopupCanvas/CarUnlock/Frame/Card/Confirm");
   EXPECT_EQ(m.ui.popup(), std::nullopt);
+  EXPECT_EQ(plays(m, "Purchase"), 1u);
   EXPECT_FALSE(m.saved().CarsList.at(1).isLocked);
   EXPECT_EQ(m.ui.text("MenuCanvas/TopBar/Gold"), "0");
   EXPECT_FALSE(m.ui.isActive(v + "Padlock"));
@@ -129,10 +143,40 @@ TEST(MenuFlows, BuyingAVehicleAndUpgradingItToTheTop) {
   }
   EXPECT_FALSE(m.ui.isActive(v + "Upgrade"));
   EXPECT_TRUE(m.ui.isActive(v + "FullyUpgraded"));
+  EXPECT_EQ(plays(m, "Purchase"), 6u) << "each upgrade chimed";
   EXPECT_EQ(m.profile().PlayerCash, 10);
   EXPECT_TRUE(m.saved().CarsList.at(1).isFullyUpgraded);
   EXPECT_GT(car.Speed, speedBefore * 1.6f);
   EXPECT_FLOAT_EQ(m.ui.fill(v + "Figures/Speed/Bar/Now"), std::min(1.0f, car.Speed / 220.0f));
+  m.press(v + "Play");
+  EXPECT_EQ(plays(m, "Locked"), 1u) << "no \"no\" for a vehicle of the player's";
+}
+
+TEST(MenuFlows, SoundLevelsChangeAtOnceAndAreKeptTheSwitchStaysTheMute) {
+  const std::string rows = "PopupCanvas/Settings/Frame/Card/SoundLevels/";
+  MenuWorld m;
+  m.bootIntoMenus();
+  EXPECT_EQ(m.w->audio().musicVolume, 1.0f) << "full until the player says otherwise";
+  EXPECT_TRUE(m.ui.object("Music")->GetComponent<kv::AudioSource>()->isPlaying()) << "the menu music plays";
+  m.press("MenuCanvas/MainMenu/Settings");
+  for (int i = 0; i < 3; ++i) m.press(rows + "Music/Softer");
+  m.press(rows + "Effects/Softer");
+  for (int i = 0; i < 12; ++i) m.press(rows + "Master/Louder");  // already full: stays full
+  EXPECT_NEAR(m.w->audio().musicVolume, 0.7f, 1e-5f);
+  EXPECT_NEAR(m.w->audio().effectsVolume, 0.9f, 1e-5f);
+  EXPECT_EQ(m.w->audio().userVolume, 1.0f);
+  EXPECT_NEAR(m.ui.object(rows + "Music/Level")->GetComponent<kv::Slider>()->value, 0.7f, 1e-5f);
+  m.press("PopupCanvas/Settings/Frame/Card/Sound");  // the switch: mutes, leaves the levels
+  EXPECT_EQ(m.w->audio().masterVolume, 0.0f);
+  EXPECT_NEAR(m.w->audio().musicVolume, 0.7f, 1e-5f);
+
+  // Kept: the next run reads them back from the preference file.
+  kv::PreferenceStore prefs(m.w.dataDir().file(kv::PreferenceStore::kFileName), m.w.log());
+  kv::AudioSettings restored;
+  kv::loadAudioLevels(prefs, restored);
+  EXPECT_NEAR(restored.musicVolume, 0.7f, 1e-5f);
+  EXPECT_NEAR(restored.effectsVolume, 0.9f, 1e-5f);
+  EXPECT_EQ(restored.userVolume, 1.0f);
 }
 
 TEST(MenuFlows, ShowroomDrivesTheOldVehicleOutAndTheNewOneIn) {
