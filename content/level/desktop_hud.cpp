@@ -90,4 +90,45 @@ DesktopKeys& buildDesktopKeys(kv::Engine& e, LevelUi& ui, VehicleSpawner& spawne
   return keys;
 }
 
+HudGuides buildHudGuides(kv::Engine& e, LevelUi& ui, vehicle::MobileButtons& buttons) {
+  HudGuides out;
+  kv::GameObject& hud = ui.hud->gameObject();
+  auto& guides = e.createObject("HudGuides", &hud);
+
+  // Checkpoints, under the clock.
+  out.progress = &guides.AddComponent<CourseProgress>();
+  auto& counterBack = ui::panel(e, hud, "CheckpointsBack", at(0.5f, 1, 0, -98, 420, 40), pal::panel, 12);
+  out.progress->counter =
+      &ui::label(e, counterBack.gameObject(), "CheckpointsLabel", fill(4), "CHECKPOINTS 0/0", 22, pal::text);
+  auto& missed = ui::panel(e, hud, "MissedCheckpoint", centered(0, 150, 520, 70), pal::bad, 16);
+  ui::label(e, missed.gameObject(), "Text", fill(6), "Missed checkpoint", 36, pal::text);
+  missed.gameObject().SetActive(false);
+  out.progress->missedNotice = &missed.gameObject();
+
+  // Nitro, at the bottom between the driving controls.
+  out.nitro = &guides.AddComponent<NitroGauge>();
+  auto& plate = ui::panel(e, hud, "NitroGauge", at(0.5f, 0, 0, 46, 300, 56), pal::panel, 14);
+  ui::label(e, plate.gameObject(), "Caption", at(0, 0.5f, 50, 0, 90, 40), "NITRO", 22, pal::text);
+  out.nitro->caption = &plate;
+  out.nitro->fill = &ui::bar(e, plate.gameObject(), "Tank", at(0, 0.5f, 190, 0, 180, 22), out.nitro->idle, 1);
+  if (buttons.nitroButton) out.nitro->nitroButton = buttons.nitroButton->gameObject().GetComponent<kv::Image>();
+
+  // The countdown and its sounds.
+  out.countdown = &guides.AddComponent<StartCountdown>();
+  out.countdown->caption = &ui::label(e, hud, "Countdown", centered(0, 60, 400, 200), "", 150, pal::accent);
+  out.countdown->caption->bold = true;
+  out.countdown->caption->gameObject().SetActive(false);
+  auto sound = [&](const char* name) {
+    auto& go = e.createObject(std::string("CountdownSound_") + name, &guides);
+    auto& source = go.AddComponent<kv::AudioSource>();
+    source.clip = std::make_shared<kv::AudioClip>();
+    source.clip->name = name;
+    source.priority = kv::AudioSource::kHighestPriority;
+    return &source;
+  };
+  out.countdown->tick = sound("countdown");
+  out.countdown->go = sound("go");
+  return out;
+}
+
 }  // namespace content::level

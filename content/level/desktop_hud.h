@@ -1,7 +1,9 @@
 #pragma once
 // The level scene's help for a desktop player: the controls overlay listing
-// every key and controller button, and the keys that drive it.
+// every key and controller button, the keys that drive it, and the HUD's
+// guides (checkpoint counter and missed notice, nitro gauge, countdown).
 #include "content/level/desktop_keys.h"
+#include "content/level/hud_guides.h"
 #include "content/level/level_ui.h"
 
 namespace vehicle {
@@ -25,5 +27,12 @@ ControlsOverlay& buildControlsOverlay(kv::Engine& e);
 // The desktop keys of a level, bound to its HUD, pause menu and overlay.
 DesktopKeys& buildDesktopKeys(kv::Engine& e, LevelUi& ui, VehicleSpawner& spawner, ControlsOverlay& overlay,
                               vehicle::MobileButtons& buttons);
+
+struct HudGuides {
+  CourseProgress* progress = nullptr;
+  NitroGauge* nitro = nullptr;
+  StartCountdown* countdown = nullptr;
+};
+HudGuides buildHudGuides(kv::Engine& e, LevelUi& ui, vehicle::MobileButtons& buttons);
 
 }  // namespace content::level

@@ -162,6 +162,7 @@ void buildMegaRampCity(kv::Engine& e) {
 
   e.createObject("BackKey").AddComponent<BackController>();
   buildDesktopKeys(e, ui, spawner, buildControlsOverlay(e), buttons);
+  buildHudGuides(e, ui, buttons);
 }
 
 }  // namespace content

@@ -32,8 +32,7 @@ TEST(Endings, HealthEmptiedByAnImpactLosesAtOnce) {
   LevelRun run;
   run.enter(GAME_MODES::LEVEL, 6, false);  // the walled arena
   HudMenuManager::Damage = 100;            // one hard hit is enough
-  run.frame();
-  ASSERT_TRUE(MConstants::isGameStarted);
+  ASSERT_TRUE(run.until([] { return MConstants::isGameStarted; }, 5));
   const kv::Vec3 at = run.player()->transform().position();
   run.steer({{at + kv::Vec3{300, 0, 0}, 30, 0}});  // straight into the east wall
   const double over = untilOver(run, 20);
@@ -115,7 +114,7 @@ TEST(Endings, WrongWayOverTheFinishLineExplodesAndLosesFiveSecondsLater) {
 TEST(Endings, TimedMissionRunsOutAndLoses) {
   LevelRun run;
   run.enter(GAME_MODES::LEVEL, 1, false);  // nobody drives
-  run.until([] { return MConstants::isGameStarted; }, 1);
+  run.until([] { return MConstants::isGameStarted; }, 5);  // after the countdown
   const double began = run.engine().time().time;
   const double over = untilOver(run, 70);
   EXPECT_NEAR(over - began, 60, 0.1);
@@ -128,7 +127,7 @@ TEST(Endings, TimedMissionRunsOutAndLoses) {
 TEST(Endings, SurvivalMissionOutlastedWins) {
   LevelRun run;
   run.enter(GAME_MODES::LEVEL, 6);
-  run.until([] { return MConstants::isGameStarted; }, 1);
+  run.until([] { return MConstants::isGameStarted; }, 5);  // after the countdown
   const double began = run.engine().time().time;
   const double over = untilOver(run, 60);
   EXPECT_NEAR(over - began, 45, 0.1);
@@ -181,7 +180,7 @@ TEST(Endings, AWatchedReviveAdContinuesTheAttempt) {
   LevelRun run(true);
   run.enter(GAME_MODES::LEVEL, 1, false);
   run.ads->rewardedReady = true;
-  run.until([] { return MConstants::isGameStarted; }, 1);
+  run.until([] { return MConstants::isGameStarted; }, 5);  // after the countdown
   run.steer({{run.player()->transform().position() + kv::Vec3{0, 0, 48}, 15, 0}});  // through the first gate
   untilOver(run, 70);
   ASSERT_TRUE(run.reviveShown());

@@ -1,0 +1,142 @@
+#include "content/level/hud_guides.h"
+
+#include <cmath>
+#include <string>
+
+#include "game/play/check_point.h"
+#include "game/play/levels_manager.h"
+#include "game/play/vehicle_spawner.h"
+#include "game/state/mconstants.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace content::level {
+
+namespace {
+
+kv::GameObject* playerCar() {
+  VehicleSpawner* s = VehicleSpawner::instance.getIfAlive();
+  return s ? s->player.getIfAlive() : nullptr;
+}
+
+// The course being played: the free-drive course or the level of the mode.
+kv::GameObject* activeCourse() {
+  LevelsManager* lm = LevelsManager::instance.getIfAlive();
+  if (!lm) return nullptr;
+  if (MConstants::CurrentGameMode == GAME_MODES::FREE) return lm->freeModeLevel.getIfAlive();
+  const auto& list = MConstants::CurrentGameMode == GAME_MODES::MEGA ? lm->MegaLevels : lm->Levels;
+  const int n = MConstants::CurrentLevelNumber - 1;
+  if (n < 0 || n >= static_cast<int>(list.size()) || !list[static_cast<std::size_t>(n)]) return nullptr;
+  return &list[static_cast<std::size_t>(n)]->gameObject();
+}
+
+}  // namespace
+
+// ---- CourseProgress ----
+
+void CourseProgress::collect() {
+  collected_ = true;
+  gates_.clear();
+  if (kv::GameObject* course = activeCourse())
+    for (CheckPoint* c : course->GetComponentsInChildren<CheckPoint>(true)) gates_.emplace_back(c);
+}
+
+// The checkpoint to drive through next: still there, its trigger open.
+CheckPoint* CourseProgress::openGate() const {
+  for (const auto& g : gates_) {
+    CheckPoint* c = g.getIfAlive();
+    if (!c || !c->gameObject().activeSelf()) continue;
+    kv::Collider* trigger = checkPointTrigger(c->gameObject());
+    if (trigger && trigger->enabled()) return c;
+  }
+  return nullptr;
+}
+
+void CourseProgress::Update() {
+  if (!collected_) collect();
+  passed_ = 0;
+  for (const auto& g : gates_)
+    if (CheckPoint* c = g.getIfAlive(); c && !c->gameObject().activeSelf()) ++passed_;
+  if (counter) {
+    counter->gameObject().SetActive(!gates_.empty());
+    const int left = total() - passed_;
+    counter->text = "CHECKPOINTS " + std::to_string(passed_) + "/" + std::to_string(total()) + "  \xC2\xB7  " +
+                    (left > 0 ? std::to_string(left) + " TO GO" : "DONE");
+  }
+
+  // A miss: the car crosses the open gate's line beside it, not through it
+  // (through it, the gate is gone before this runs).
+  CheckPoint* gate = openGate();
+  kv::GameObject* car = playerCar();
+  if (gate != watched_.getIfAlive()) {
+    watched_ = gate ? kv::Ref<CheckPoint>(*gate) : kv::Ref<CheckPoint>();
+    side_ = 0;
+  }
+  if (gate && car && MConstants::isGameStarted && !MConstants::isGameOver) {
+    const kv::Transform& g = gate->transform();
+    const kv::Vec3 d = car->transform().position() - g.position();
+    const float side = kv::dot(d, g.forward());
+    const bool near = std::fabs(kv::dot(d, g.right())) < missReach;
+    if (side_ < 0 && side >= 0 && near) {
+      ++misses_;
+      noticeUntil_ = engine().time().time + noticeSeconds;
+    }
+    side_ = side;
+  }
+  if (missedNotice) missedNotice->SetActive(engine().time().time < noticeUntil_);
+}
+
+// ---- NitroGauge ----
+
+void NitroGauge::Update() {
+  kv::GameObject* car = playerCar();
+  auto* dynamics = car ? car->GetComponent<vehicle::VehicleDynamics>() : nullptr;
+  firing_ = dynamics && dynamics->nitroActive();
+  if (fill) {
+    fill->setFillAmount(dynamics ? dynamics->nitroAmount() : 0);
+    fill->color = firing_ ? lit : idle;
+  }
+  if (caption) caption->color = firing_ ? plateFiring : plateIdle;
+  if (nitroButton) nitroButton->color = firing_ ? lit : idle;
+}
+
+// ---- StartCountdown ----
+
+// The car waits parked (handbrake on) while the numbers run.
+void StartCountdown::hold(bool on) {
+  if (kv::GameObject* car = playerCar())
+    if (auto* controller = car->GetComponent<vehicle::VehicleController>()) controller->canControl = !on;
+}
+
+void StartCountdown::LateUpdate() {
+  const double now = engine().time().time;
+  if (!started_) {
+    // The start sequence has just handed over the car: count it in.
+    if (!MConstants::isGameStarted) return;
+    started_ = counting_ = true;
+    startedAt_ = now;
+    MConstants::isGameStarted = false;  // the clock waits, as during a story
+    hold(true);
+  }
+  const double t = now - startedAt_;
+  if (counting_) {
+    hold(true);
+    const int number = static_cast<int>(kSeconds - std::floor(t));  // 3, 2, 1, then 0 at GO
+    if (number != shown_) {
+      shown_ = number;
+      if (caption) {
+        caption->gameObject().SetActive(true);
+        caption->text = number > 0 ? std::to_string(number) : "GO!";
+      }
+      kv::AudioSource* sound = number > 0 ? tick.getIfAlive() : go.getIfAlive();
+      if (sound) sound->Play();
+    }
+    if (t >= kSeconds) {
+      counting_ = false;
+      MConstants::isGameStarted = true;
+      hold(false);
+    }
+  }
+  if (!counting_ && caption && t >= kSeconds + kGoShownSeconds) caption->gameObject().SetActive(false);
+}
+
+}  // namespace content::level

@@ -1,0 +1,75 @@
+#pragma once
+// What the level's HUD tells a player beyond the clock and health:
+//  - CourseProgress: checkpoints passed and to go, and "Missed checkpoint"
+//    when the car drives past the open checkpoint without going through it;
+//  - NitroGauge: the tank, lit while the nitro fires;
+//  - StartCountdown: 3, 2, 1, GO when the player is given the car; the car
+//    waits and the clock stands still until GO.
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
+
+class CheckPoint;
+
+namespace content::level {
+
+class CourseProgress : public kv::Component {
+ public:
+  kv::Ref<kv::Text> counter;               // "CHECKPOINTS 1/4 · 3 TO GO"
+  kv::Ref<kv::GameObject> missedNotice;    // shown for a while after a miss
+  float noticeSeconds = 2.5f;
+  float missReach = 40;                    // metres beside a gate that still count as driving past it
+
+  int passed() const { return passed_; }
+  int total() const { return static_cast<int>(gates_.size()); }
+  int misses() const { return misses_; }
+
+  void Update() override;
+
+ private:
+  void collect();
+  CheckPoint* openGate() const;
+  std::vector<kv::Ref<CheckPoint>> gates_;
+  bool collected_ = false;
+  int passed_ = 0, misses_ = 0;
+  kv::Ref<CheckPoint> watched_;
+  float side_ = 0;          // the car's side of the watched gate: < 0 before, > 0 past
+  double noticeUntil_ = -1;
+};
+
+class NitroGauge : public kv::Component {
+ public:
+  kv::Ref<kv::Image> fill;        // the tank
+  kv::Ref<kv::Image> caption;     // the gauge's plate, lit while firing
+  kv::Ref<kv::Image> nitroButton; // the on-screen nitro button, lit while firing
+  kv::Color idle{0.3f, 0.7f, 1, 0.5f}, lit{0.45f, 0.95f, 1, 1};
+  kv::Color plateIdle{0.09f, 0.11f, 0.16f, 0.92f}, plateFiring{0.16f, 0.55f, 0.9f, 1};
+
+  bool firing() const { return firing_; }
+  void Update() override;
+
+ private:
+  bool firing_ = false;
+};
+
+class StartCountdown : public kv::Component {
+ public:
+  kv::Ref<kv::Text> caption;         // the big number
+  kv::Ref<kv::AudioSource> tick;     // each number
+  kv::Ref<kv::AudioSource> go;       // GO
+  static constexpr float kSeconds = 3;
+  static constexpr float kGoShownSeconds = 0.8f;
+
+  bool counting() const { return counting_; }
+  void LateUpdate() override;
+
+ private:
+  void hold(bool on);
+  bool started_ = false, counting_ = false;
+  double startedAt_ = 0;
+  int shown_ = -1;
+};
+
+}  // namespace content::level

@@ -1,0 +1,115 @@
+// The HUD's guides on the virtual clock: the 3-2-1-GO countdown that holds
+// the car and the clock, and the checkpoint counter with its missed notice.
+#include <gtest/gtest.h>
+
+#include "content/level/hud_guides.h"
+#include "tests/content/level/level_run.h"
+
+using content::level::CourseProgress;
+using content::level::StartCountdown;
+
+namespace {
+
+float flat(kv::Vec3 a, kv::Vec3 b) { return kv::Vec3{a.x - b.x, 0, a.z - b.z}.length(); }
+
+template <class T>
+T* find(kv::Engine& e) {
+  auto all = e.findObjectsOfType<T>(true);
+  return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace
+
+TEST(Countdown, ThreeTwoOneGoWithTheCarAndTheClockHeld) {
+  level_test::LevelRun run;
+  run.enter(GAME_MODES::LEVEL, 1, /*autopilot=*/false);
+  run.frame();
+  StartCountdown* c = find<StartCountdown>(run.engine());
+  ASSERT_NE(c, nullptr);
+  const double start = run.engine().time().time;
+  const kv::Vec3 at = run.player()->transform().position();
+  run.engine().input().pressKey(kv::Key::Up);  // the player is eager
+
+  struct Step {
+    double t;
+    const char* shown;
+    bool started;
+  } steps[] = {{0.5, "3", false}, {1.5, "2", false}, {2.5, "1", false}, {3.3, "GO!", true}};
+  for (const Step& s : steps) {
+    run.until([&] { return run.engine().time().time >= start + s.t; }, 5);
+    EXPECT_TRUE(c->caption->gameObject().activeInHierarchy()) << s.t;
+    EXPECT_EQ(c->caption->text, s.shown) << s.t;
+    EXPECT_EQ(MConstants::isGameStarted, s.started) << s.t;
+    if (!s.started) {
+      EXPECT_EQ(run.timer()->time, 0.0f) << "the clock waits, " << s.t;
+      EXPECT_LT(flat(run.player()->transform().position(), at), 0.3f) << "the car waits, " << s.t;
+    }
+  }
+  EXPECT_TRUE(c->go->isPlaying());
+  EXPECT_EQ(c->tick->playCount(), 3u);
+  EXPECT_NEAR(run.timer()->time, 0.3f, 0.05f) << "the clock runs from GO";
+  run.seconds(1);
+  EXPECT_FALSE(c->caption->gameObject().activeInHierarchy());
+  EXPECT_GT(flat(run.player()->transform().position(), at), 1.0f) << "the car goes at GO";
+}
+
+TEST(Countdown, FollowsTheStoryOfALevelThatHasOne) {
+  level_test::LevelRun run;
+  run.enter(GAME_MODES::LEVEL, 3, /*autopilot=*/false);  // a story camera of 14 s
+  run.seconds(13);
+  StartCountdown* c = find<StartCountdown>(run.engine());
+  EXPECT_FALSE(c->counting());
+  run.seconds(2);
+  EXPECT_TRUE(c->counting());
+  EXPECT_FALSE(MConstants::isGameStarted);
+  run.seconds(3);
+  EXPECT_TRUE(MConstants::isGameStarted);
+}
+
+TEST(CourseProgressHud, CountsCheckpointsPassedAndToGoAndNoticesAMiss) {
+  level_test::LevelRun run;
+  run.enter(GAME_MODES::LEVEL, 1, /*autopilot=*/false);
+  run.until([] { return MConstants::isGameStarted; }, 5);
+  CourseProgress* p = find<CourseProgress>(run.engine());
+  ASSERT_NE(p, nullptr);
+  run.frame();
+  EXPECT_EQ(p->counter->text, "CHECKPOINTS 0/4  \xC2\xB7  4 TO GO");
+
+  // Round the first gate (at z = 50, 12 m wide) on its right: a miss.
+  run.steer({{{16, 0, 35}, 10, 3}, {{16, 0, 62}, 10, 3}});
+  ASSERT_TRUE(run.until([&] { return p->misses() > 0; }, 15));
+  EXPECT_TRUE(p->missedNotice->activeInHierarchy());
+  EXPECT_EQ(p->passed(), 0);
+  run.seconds(3);
+  EXPECT_FALSE(p->missedNotice->activeInHierarchy()) << "the notice goes again";
+
+  // Back round and through it: counted, and no miss for that.
+  run.steer({{{16, 0, 80}, 8, 4}, {{-10, 0, 80}, 8, 4}, {{-4, 0, 30}, 8, 4}, {{0, 0, 40}, 8, 3}, {{0, 0, 60}, 10, 3}});
+  ASSERT_TRUE(run.until([&] { return p->passed() == 1; }, 40));
+  run.frame();
+  EXPECT_EQ(p->counter->text, "CHECKPOINTS 1/4  \xC2\xB7  3 TO GO");
+  EXPECT_EQ(p->misses(), 1);
+}
+
+TEST(NitroHud, TheGaugeEmptiesAndLightsWhileTheNitroFires) {
+  level_test::LevelRun run;
+  run.enter(GAME_MODES::LEVEL, 1, /*autopilot=*/false);
+  run.until([] { return MConstants::isGameStarted; }, 5);
+  auto* gauge = find<content::level::NitroGauge>(run.engine());
+  ASSERT_NE(gauge, nullptr);
+  run.frame();
+  EXPECT_FALSE(gauge->firing());
+  EXPECT_FLOAT_EQ(gauge->fill->fillAmount(), 1.0f);
+  const kv::Color idle = gauge->caption->color;
+  run.engine().input().pressKey(kv::Key::Up);
+  run.engine().input().pressKey(kv::Key::LeftShift);
+  run.seconds(1);
+  EXPECT_TRUE(gauge->firing());
+  EXPECT_LT(gauge->fill->fillAmount(), 0.9f);
+  EXPECT_NE(gauge->caption->color.b, idle.b) << "lit";
+  EXPECT_EQ(gauge->nitroButton->color.a, gauge->lit.a);
+  run.engine().input().releaseKey(kv::Key::LeftShift);
+  run.seconds(0.2);
+  EXPECT_FALSE(gauge->firing());
+  EXPECT_EQ(gauge->nitroButton->color.a, gauge->idle.a);
+}
