@@ -24,6 +24,7 @@ struct SessionOptions {
   std::string scene;   // first scene; empty: build index 0
   std::string play;    // "career:N", "mega:N", "free"
   std::optional<int> vehicle;
+  bool unlock = false;  // --play may open a locked level
   bool autoplay = false;
 };
 

@@ -15,6 +15,7 @@ content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
   s.scene = o.scene;
   s.play = o.play;
   s.vehicle = o.vehicle;
+  s.unlock = o.unlock;
   s.autoplay = o.autoplay;
   return s;
 }

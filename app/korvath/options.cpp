@@ -19,8 +19,11 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
   std::string level = "info";
   app.add_option("--log-level", level, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "warn", "error", "off"}));
-  app.add_option("--play", out.play, "Enter a level directly: career:N, mega:N or free; the autopilot drives");
+  auto* play = app.add_option("--play", out.play, "Enter a level directly: career:N, mega:N or free; the autopilot drives");
   app.add_option("--vehicle", out.vehicle, "Vehicle (1-based) for --play")->check(CLI::PositiveNumber);
+  app.add_flag("--unlock", out.unlock,
+               "Let --play open a level the profile has locked (and every level below it), for good")
+      ->needs(play);
   app.add_flag("--autoplay", out.autoplay, "Play the demo: boot, menus, a level, the result screen, the next level");
   std::string window;
   app.add_option("--window", window, "Window size WxH (default 1280x720)");

@@ -17,6 +17,7 @@ struct RunOptions {
   kv::LogLevel logLevel = kv::LogLevel::Info;
   std::string play;               // "career:N", "mega:N" or "free"
   std::optional<int> vehicle;     // 1-based vehicle for --play
+  bool unlock = false;            // --play may open a level the profile has locked
   bool autoplay = false;
   int windowWidth = 1280, windowHeight = 720;
   bool fullscreen = false;

@@ -47,6 +47,7 @@ bool parsePlayRequest(const std::string& text, std::optional<int> vehicle, PlayR
 std::unique_ptr<SessionDriver> makePlayDriver(const SessionOptions& options, std::string& error) {
   PlayRequest request;
   if (!parsePlayRequest(options.play, options.vehicle, request, error)) return nullptr;
+  request.unlock = options.unlock;
   return std::make_unique<PlayDriver>(request);
 }
 
@@ -79,13 +80,18 @@ void PlayDriver::begin(kv::Engine& engine) {
                               std::to_string(content.vehicles.size()) + ")");
     p.CurrentSelectedVehicle = *request_.vehicle;
   }
-  // Chosen as the level grid would: the level is open and selected.
-  if (request_.mode == GAME_MODES::LEVEL) {
-    p.LastUnlockedLevel = std::max(p.LastUnlockedLevel, request_.level);
-    p.currentSelectLevel = request_.level;
-  } else if (request_.mode == GAME_MODES::MEGA) {
-    p.LastUnlockedRaceModeLevel = std::max(p.LastUnlockedRaceModeLevel, request_.level);
-    p.currentSelectRaceModeLevel = request_.level;
+  // Chosen as the level grid would: an open level, selected. A locked one is
+  // opened only when asked for, since the result screen saves it for good.
+  if (request_.mode != GAME_MODES::FREE) {
+    const bool mega = request_.mode == GAME_MODES::MEGA;
+    std::int32_t& lastUnlocked = mega ? p.LastUnlockedRaceModeLevel : p.LastUnlockedLevel;
+    std::int32_t& selected = mega ? p.currentSelectRaceModeLevel : p.currentSelectLevel;
+    if (request_.level > lastUnlocked && !request_.unlock)
+      return fail(engine, "--play: " + std::string(mega ? "mega" : "career") + " level " +
+                              std::to_string(request_.level) + " is locked in this profile (levels 1 to " +
+                              std::to_string(lastUnlocked) + " are open); add --unlock to open it");
+    lastUnlocked = std::max(lastUnlocked, request_.level);
+    selected = request_.level;
   }
   before_ = Balances::of(store_.getIfAlive());
 

@@ -23,6 +23,7 @@ struct PlayRequest {
   GAME_MODES mode = GAME_MODES::LEVEL;
   int level = 1;                 // unused for free drive
   std::optional<int> vehicle;    // 1-based; unset: the profile's choice
+  bool unlock = false;           // open the level (and those below) when the profile has it locked
 };
 
 // Parses "career:N", "mega:N" or "free"; false (with the reason) otherwise.

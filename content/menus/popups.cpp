@@ -91,6 +91,12 @@ void outOfCash(MenuBuild& b) {
   menu.requiredCoins = &price(e, *pop.card, "Needed", ui::centered(0, 36, 260, 50), b.art.coin);
   message(e, *pop.card, "HeldCaption", -16, "You hold:", look::small);
   menu.totalCoins = &price(e, *pop.card, "Held", ui::centered(0, -56, 260, 46), b.art.coin, look::body);
+  // Gold or cash, by the purchase that fell short.
+  menu.title = pop.card->find("Title")->GetComponent<kv::Text>();
+  for (kv::Text* figure : {menu.requiredCoins.get(), menu.totalCoins.get()})
+    menu.currencyIcons.push_back(figure->gameObject().parent()->find("Currency")->GetComponent<kv::Image>());
+  menu.goldSprite = b.art.coin;
+  menu.cashSprite = b.art.cash;
   auto& more = cardButton(e, *pop.card, "FreeGold", -130, "FREE GOLD", look::purple);
   bind(more, b.hub, "AdGold");
   closeButton(b, pop, 130);

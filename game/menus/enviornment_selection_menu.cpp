@@ -24,6 +24,7 @@ void EnviornmentSelectionMenu::SelectEnviornMent(int id) {
     const PlayerEnvironment& env = profile->envioronmentList.at(static_cast<std::size_t>(id - 1));
     if (profile->PlayerGold < env.UnlockPrice) {
       OutOfCashMenu::isCarBuy = false;
+      OutOfCashMenu::isUpgrade = false;
       menuManger->showSubMenu(SubMenuNames::OUT_OF_CASH);
     } else {
       menuManger->showSubMenu(SubMenuNames::ENV_UNLOCK_POPUP);

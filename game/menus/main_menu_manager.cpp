@@ -144,6 +144,7 @@ void MainMenuManager::openCarUnlockPopup() {
     showSubMenu(SubMenuNames::CAR_UNLOCK_POPUP);
   } else {
     OutOfCashMenu::isCarBuy = true;
+    OutOfCashMenu::isUpgrade = false;
     showSubMenu(SubMenuNames::OUT_OF_CASH);
   }
 }
@@ -151,9 +152,10 @@ void MainMenuManager::openCarUnlockPopup() {
 void MainMenuManager::openCarUpGradePopup() {
   auto profile = currentProfile();
   const PlayerCar& car = selectedCar(*profile);
-  if (profile->PlayerCash < car.UpgradePrice)
+  if (profile->PlayerCash < car.UpgradePrice) {
+    OutOfCashMenu::isUpgrade = true;  // the popup shows the upgrade's cash figures
     showSubMenu(SubMenuNames::OUT_OF_CASH);
-  else
+  } else
     showSubMenu(SubMenuNames::CAR_UPGRADE_POPUP);
 }
 

@@ -5,7 +5,17 @@
 void OutOfCashMenu::OnEnable() {
   playerData = currentProfile();
   auto& p = *playerData;
-  const int price = isCarBuy ? selectedCar(p).UnlockPrice : currentEnvironment(p).UnlockPrice;
-  requiredCoins->text = std::to_string(price - p.PlayerGold);
-  totalCoins->text = std::to_string(p.PlayerGold);
+  int price = 0, held = 0;
+  if (isUpgrade) {
+    price = selectedCar(p).UpgradePrice;
+    held = p.PlayerCash;
+  } else {
+    price = isCarBuy ? selectedCar(p).UnlockPrice : currentEnvironment(p).UnlockPrice;
+    held = p.PlayerGold;
+  }
+  requiredCoins->text = std::to_string(price - held);
+  totalCoins->text = std::to_string(held);
+  if (title) title->text = isUpgrade ? "NOT ENOUGH CASH" : "NOT ENOUGH GOLD";
+  for (auto& icon : currencyIcons)
+    if (icon) icon->sprite = isUpgrade ? cashSprite : goldSprite;
 }

@@ -140,5 +140,20 @@ TEST(Startup, AnotherContentFolderIsUsedFromTheCommandLineOrTheEnvironment) {
       << wrong.err;
 }
 
+TEST(Startup, PlayingALockedLevelNeedsUnlock) {
+  kv::test::TempDir data;
+  const std::string dir = " --data-dir '" + data.path() + "'";
+  const ProgramRun locked = runKorvath("--headless --play career:3" + dir);
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.out, "");
+  EXPECT_NE(locked.err.find("career level 3 is locked in this profile (levels 1 to 1 are open); add --unlock"),
+            std::string::npos)
+      << locked.err;
+  const ProgramRun opened = runKorvath("--headless --play career:3 --unlock" + dir);
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  EXPECT_NE(opened.out.find(R"("level": 3)"), std::string::npos) << opened.out;
+  EXPECT_NE(runKorvath("--headless --unlock" + dir).status, 0) << "--unlock needs --play";
+}
+
 }  // namespace
 }  // namespace app_test

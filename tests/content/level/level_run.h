@@ -53,12 +53,14 @@ class LevelRun {
 
   kv::Engine& engine() { return world.engine(); }
 
-  // Enters the level as the runner does; with `autopilot` the runner drives.
+  // Enters the level as the runner does (opening it if the profile has it
+  // locked); with `autopilot` the runner drives.
   void enter(GAME_MODES mode, int level, bool autopilot = true, std::optional<int> vehicle = std::nullopt) {
     content::PlayRequest r;
     r.mode = mode;
     r.level = level;
     r.vehicle = vehicle;
+    r.unlock = true;
     driver = std::make_unique<content::PlayDriver>(r);
     driver->begin(engine());
     drive_ = autopilot;

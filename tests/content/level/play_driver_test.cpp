@@ -42,9 +42,11 @@ struct Played {
   int code = -1;
   std::string line;
   bool finished = false;
+  std::string log;  // every message of the run, one a line
 };
 
-Played play(const kv::test::TempDir& dir, const std::string& what, std::optional<int> vehicle = std::nullopt) {
+Played play(const kv::test::TempDir& dir, const std::string& what, std::optional<int> vehicle = std::nullopt,
+            bool unlock = true) {
   level_test::resetStatics();
   Played r;
   content::SessionOptions o;
@@ -53,12 +55,15 @@ Played play(const kv::test::TempDir& dir, const std::string& what, std::optional
   o.logToStderr = false;
   o.play = what;
   o.vehicle = vehicle;
+  o.unlock = unlock;
   content::GameSession session(o);
+  kv::LogCapture logs(session.log());
   if (session.start())
     for (int i = 0; i < 60 * 300 && !session.finished(); ++i) session.frame(1.0 / 60);
   r.finished = session.finished();
   r.code = session.exitCode();
   r.line = session.resultLine();
+  for (const auto& record : logs.records()) r.log += record.message + "\n";
   return r;
 }
 
@@ -116,5 +121,36 @@ TEST(PlayRunner, RefusesWhatItCannotPlay) {
     EXPECT_TRUE(r.finished) << what;
     EXPECT_EQ(r.code, 1) << what;
     EXPECT_EQ(r.line, "") << what;
+  }
+}
+
+// Without --unlock a level the profile has locked is refused, and the
+// profile keeps its progress; career 1 and open levels play as before.
+TEST(PlayRunner, ALockedLevelIsRefusedWithoutUnlock) {
+  kv::test::TempDir dir;
+  struct Case {
+    const char* what;
+    int code;
+    int lastUnlocked, lastUnlockedMega;  // in the saved profile afterwards
+  } cases[] = {{"career:3", 1, 1, 1}, {"mega:2", 1, 1, 1}, {"career:1", 0, 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Played r = play(dir, c.what, std::nullopt, false);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.line.empty(), c.code != 0);
+    if (c.code != 0) {
+      EXPECT_NE(r.log.find(std::string("--play: ") + (c.what[0] == 'm' ? "mega level 2" : "career level 3") +
+                           " is locked in this profile (levels 1 to 1 are open); add --unlock to open it"),
+                std::string::npos)
+          << r.log;
+    }
+    kv::Log log;
+    log.setStderr(false);
+    ProfileFile file(log);
+    ProfileLoad saved = file.load(dir.file("GameState.Gd"));
+    ASSERT_EQ(saved.status, ProfileLoad::Status::Loaded);
+    EXPECT_EQ(saved.profile.LastUnlockedLevel, c.lastUnlocked);
+    EXPECT_EQ(saved.profile.LastUnlockedRaceModeLevel, c.lastUnlockedMega);
   }
 }

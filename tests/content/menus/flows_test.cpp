@@ -201,3 +201,46 @@ TEST(MenuFlows, ShowroomDrivesTheOldVehicleOutAndTheNewOneIn) {
   m.press("MenuCanvas/ModeSelection/FreeDrive");
   EXPECT_TRUE(car2->activeSelf());
 }
+
+// The out-of-cash popup follows the purchase that fell short: an upgrade in
+// cash, a vehicle or an environment in gold, whichever came before.
+TEST(MenuFlows, OutOfCashNamesTheCurrencyAndTheShortfallOfThePurchaseThatFailed) {
+  MenuWorld m;
+  m.boot();
+  auto& p = m.profile();
+  const PlayerCar& first = p.CarsList.at(0);
+  const PlayerCar& second = p.CarsList.at(1);
+  ASSERT_FALSE(first.isLocked);
+  ASSERT_TRUE(second.isLocked);
+  p.PlayerCash = first.UpgradePrice - 300;
+  p.PlayerGold = second.UnlockPrice - 700;
+  const int envShort = p.envioronmentList.at(1).UnlockPrice - p.PlayerGold;
+  m.enterMenus();
+  const std::string v = "MenuCanvas/VehicleMenu/", pop = "PopupCanvas/OutOfCash/Frame/Card/";
+  auto expectPopup = [&](const char* what, const std::string& title, int needed, int held, const char* currency) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(m.ui.popup(), SubMenuNames::OUT_OF_CASH);
+    EXPECT_EQ(m.ui.text(pop + "Title"), title);
+    EXPECT_EQ(m.ui.text(pop + "Needed"), std::to_string(needed));
+    EXPECT_EQ(m.ui.text(pop + "Held"), std::to_string(held));
+    EXPECT_EQ(m.ui.picture(pop + "Needed/Currency")->name, currency);
+    EXPECT_EQ(m.ui.picture(pop + "Held/Currency")->name, currency);
+    m.press(pop + "Close");
+  };
+  m.press("MenuCanvas/MainMenu/Play");
+  m.press("MenuCanvas/ModeSelection/FreeDrive");
+  m.press(v + "Upgrade");
+  expectPopup("upgrade", "NOT ENOUGH CASH", 300, p.PlayerCash, "menu-cash");
+  m.press(v + "Next");
+  m.w.seconds(2);
+  m.press(v + "Play");  // the locked vehicle offers its purchase
+  expectPopup("vehicle", "NOT ENOUGH GOLD", 700, p.PlayerGold, "menu-coin");
+  m.press(v + "Previous");
+  m.w.seconds(2);
+  m.press(v + "Upgrade");
+  expectPopup("upgrade again", "NOT ENOUGH CASH", 300, p.PlayerCash, "menu-cash");
+  m.ui.backKey();
+  m.press("MenuCanvas/ModeSelection/Career");
+  m.press("MenuCanvas/LevelSelection/Env2");
+  expectPopup("environment", "NOT ENOUGH GOLD", envShort, p.PlayerGold, "menu-coin");
+}

@@ -21,6 +21,7 @@ inline void resetMenuStatics() {
   MainMenuManagerFlags::isRankUp = MainMenuManagerFlags::isGoToGrage = false;
   MainMenuManagerFlags::isGoToCampaign = MainMenuManagerFlags::isGoToMega = false;
   OutOfCashMenu::isCarBuy = false;
+  OutOfCashMenu::isUpgrade = false;
 }
 
 class MenuWorld {

@@ -81,6 +81,7 @@ inline void resetStatics() {
   MainMenuManagerFlags::isGoToCampaign = false;
   MainMenuManagerFlags::isGoToMega = false;
   OutOfCashMenu::isCarBuy = false;
+  OutOfCashMenu::isUpgrade = false;
   AdsManager::isUnLockLevel = false;
   AdsManager::isRevive = false;
 }
