@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/services/dir_lock.h"
 #include "engine/services/files.h"
 #include "game/common/nrbf/reader.h"
 #include "game/promo/promo_codec.h"
@@ -304,6 +306,12 @@ int write(const std::string& path) {
   if (!j.is_object()) throw InputError("expected a JSON object on standard input");
   kv::Log log;
   log.setLevel(kv::LogLevel::Off);  // the failure is reported below
+  // The file's directory is a game's data directory as far as we know: take
+  // its lock (a game running there holds it, and we stop), then clear what an
+  // interrupted write left, as the game does when it loads.
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const kv::DirectoryLock lock(parent.empty() ? std::string(".") : parent.string());
+  kv::removeStaleTemporaries(path);
   kv::FileResult saved;
   if (j.contains("PromoListList")) {
     saved = PromoFile(log).save(path, promoFromJson(j));

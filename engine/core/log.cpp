@@ -31,7 +31,7 @@ Log::~Log() { closeFile(); }
 bool Log::openFile(const std::string& path) {
   std::lock_guard lock(mutex_);
   if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "a");
+  file_ = std::fopen(path.c_str(), "ae");  // close-on-exec: a started opener does not inherit it
   return file_ != nullptr;
 }
 

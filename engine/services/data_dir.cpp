@@ -49,6 +49,7 @@ DataDirectory::DataDirectory(const std::string& explicitDir, Log& log, const Env
   if (path_.empty())
     throw std::runtime_error("No data directory: pass --data-dir or set KORVATH_DATA_DIR (HOME is not set)");
   if (!makeDirectories(path_)) throw std::runtime_error("Cannot create the data directory " + path_);
+  lock_ = std::make_unique<DirectoryLock>(path_);
   log.info("Data directory: " + path_);
 }
 

@@ -7,8 +7,10 @@
 //   4. $HOME/.local/share/korvath
 // A relative KORVATH_DATA_DIR or HOME is refused: it would put the player's
 // files wherever the game happens to be started.
+#include <memory>
 #include <string>
 
+#include "engine/services/dir_lock.h"
 #include "engine/services/system_info.h"
 
 namespace kv {
@@ -22,8 +24,10 @@ std::string resolveDataDirectory(const std::string& explicitDir, const Environme
 
 class DataDirectory {
  public:
-  // Resolves and creates the directory. Throws std::runtime_error when no
-  // directory can be chosen or it cannot be created.
+  // Resolves and creates the directory and takes its lock (one game per data
+  // directory, see dir_lock.h) for the object's life. Throws
+  // std::runtime_error when no directory can be chosen, it cannot be created,
+  // or another game holds it.
   DataDirectory(const std::string& explicitDir, Log& log,
                 const EnvironmentLookup& env = processEnvironment());
 
@@ -33,6 +37,7 @@ class DataDirectory {
 
  private:
   std::string path_;
+  std::unique_ptr<DirectoryLock> lock_;
 };
 
 }  // namespace kv

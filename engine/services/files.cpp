@@ -6,7 +6,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <mutex>
+#include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,39 @@ std::string directoryOf(const std::string& path) {
   fs::path p(path);
   auto parent = p.parent_path();
   return parent.empty() ? std::string(".") : parent.string();
+}
+
+std::string keyOf(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  return (ec ? fs::path(path) : p).lexically_normal().string();
+}
+
+// The paths marked for this run. A process-wide set: the mark must outlive
+// every object that reads or writes the file.
+struct KeptOut {
+  std::mutex mutex;
+  std::set<std::string> paths;
+};
+KeptOut& keptOut() {
+  static KeptOut k;
+  return k;
+}
+
+// Creates path + kTempMarker + six letters or digits, exclusively, close-on-exec,
+// with 0666 less the umask (the kernel applies it). Returns the descriptor or -1.
+int createTemporary(const std::string& path, std::string& name) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device rd;
+  std::mt19937 gen(rd());
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof letters) - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + kTempMarker;
+    for (int i = 0; i < 6; ++i) name += letters[pick(gen)];
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -74,9 +109,10 @@ FileResult readWholeFile(const std::string& path, std::string& out, std::size_t 
 }
 
 FileResult writeFileAtomically(const std::string& path, std::string_view bytes) {
+  if (isKeptOut(path)) return FileResult::failure(path + " holds an unreadable file that could not be kept aside");
   const std::string dir = directoryOf(path);
-  std::string tmpl = path + kTempMarker + "XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
+  std::string tmpl;
+  int fd = createTemporary(path, tmpl);
   if (fd < 0) return FileResult::failure(errnoText("cannot create a temporary file for", path));
   auto fail = [&](const char* what) {
     auto r = FileResult::failure(errnoText(what, tmpl));
@@ -84,7 +120,10 @@ FileResult writeFileAtomically(const std::string& path, std::string_view bytes) 
     ::unlink(tmpl.c_str());
     return r;
   };
-  ::fchmod(fd, 0644);
+  // The file replaced keeps its permissions (a profile made private stays private).
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+    return fail("cannot set the permissions of");
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -105,6 +144,18 @@ FileResult writeFileAtomically(const std::string& path, std::string_view bytes) 
     ::close(dfd);
   }
   return {};
+}
+
+void markKeptOut(const std::string& path) {
+  KeptOut& k = keptOut();
+  std::lock_guard lock(k.mutex);
+  k.paths.insert(keyOf(path));
+}
+
+bool isKeptOut(const std::string& path) {
+  KeptOut& k = keptOut();
+  std::lock_guard lock(k.mutex);
+  return k.paths.count(keyOf(path)) != 0;
 }
 
 std::string moveAside(const std::string& path, const std::string& suffix) {

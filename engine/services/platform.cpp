@@ -68,7 +68,14 @@ bool Platform::spawnOpener(const std::string& url) {
   std::string link = url;
   char* argv[] = {program.data(), link.data(), nullptr};
   pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  // The opener gets standard input, output and error and nothing else of
+  // ours: our own files are opened close-on-exec, and this also covers any a
+  // library opened without it.
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     log_.error("Cannot start " + program + " to open a link: " + std::strerror(rc));
     return false;

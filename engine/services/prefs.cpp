@@ -1,6 +1,7 @@
 #include "engine/services/prefs.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -43,10 +44,15 @@ PreferenceStore::PreferenceStore(std::string filePath, Log& log) : path_(std::mo
 
 void PreferenceStore::load() {
   removeStaleTemporaries(path_);
-  if (!fileExists(path_)) return;
+  // Anything at the path counts, not only a regular file: a directory, a pipe
+  // or a link to a device is reported and kept aside like a damaged file.
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path_, ec).type() == std::filesystem::file_type::not_found) return;
   std::string text;
   std::string problem;
-  if (auto r = readWholeFile(path_, text, kMaxFileBytes); !r) {
+  if (ec) {
+    problem = ec.message();
+  } else if (auto r = readWholeFile(path_, text, kMaxFileBytes); !r) {
     problem = r.error;
   } else {
     auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -68,8 +74,9 @@ void PreferenceStore::load() {
   if (problem.empty()) return;
   values_.clear();
   std::string kept = moveAside(path_, ".unreadable-" + localTimeStamp());
+  if (kept.empty()) markKeptOut(path_);
   log_.error("Preference file " + path_ + " cannot be read (" + problem + "); " +
-             (kept.empty() ? std::string("it could not be moved aside") : "kept as " + kept) +
+             (kept.empty() ? std::string("it could not be moved aside and will not be replaced") : "kept as " + kept) +
              "; starting with empty preferences");
 }
 

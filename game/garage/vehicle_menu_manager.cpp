@@ -7,6 +7,7 @@
 #include "game/menus/main_menu_manager.h"
 #include "game/menus/menu_events.h"
 #include "game/menus/rewarded_ad.h"
+#include "game/state/saturating.h"
 
 float upgradedFigure(float value) { return value + value * 10 / 100; }
 
@@ -102,7 +103,7 @@ void VehicleMenuManager::makeMoveAble() { isMoveAble = true; }
 
 void VehicleMenuManager::upgrade() {
   PlayerCar& car = selectedCar(*playerData);
-  playerData->PlayerCash -= car.UpgradePrice;
+  subtractSaturating(playerData->PlayerCash, car.UpgradePrice);
   car.UpgradeLevel += 1;
   car.Speed = upgradedFigure(car.Speed);
   car.Acceleration = upgradedFigure(car.Acceleration);
@@ -117,7 +118,7 @@ void VehicleMenuManager::upgrade() {
 
 void VehicleMenuManager::Unlock() {
   PlayerCar& car = selectedCar(*playerData);
-  playerData->PlayerGold -= car.UnlockPrice;
+  subtractSaturating(playerData->PlayerGold, car.UnlockPrice);
   car.isLocked = false;
   saveProfile();
   menuManger->RefreshData();

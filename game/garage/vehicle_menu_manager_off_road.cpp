@@ -7,6 +7,7 @@
 #include "game/menus/main_menu_manager.h"
 #include "game/menus/menu_events.h"
 #include "game/menus/rewarded_ad.h"
+#include "game/state/saturating.h"
 
 VehicleMenuManagerOffRoad::VehicleMenuManagerOffRoad() {
   expose("refreshContent", &VehicleMenuManagerOffRoad::refreshContent);
@@ -57,7 +58,7 @@ void VehicleMenuManagerOffRoad::makeMoveAble() { isMoveAble = true; }
 
 void VehicleMenuManagerOffRoad::Unlock() {
   PlayerCar& car = selectedCar(*playerData);
-  playerData->PlayerGold -= car.UnlockPrice;
+  subtractSaturating(playerData->PlayerGold, car.UnlockPrice);
   car.isLocked = false;
   saveProfile();
   menuManger->RefreshData();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/state/saturating.h"
+
 CongratsPopup::CongratsPopup() { expose("giveReward", &CongratsPopup::giveReward); }
 
 void CongratsPopup::OnEnable() {
@@ -10,6 +12,6 @@ void CongratsPopup::OnEnable() {
 }
 
 void CongratsPopup::giveReward() {
-  playerData->PlayerGold += Reward;
+  addSaturating(playerData->PlayerGold, Reward);
   saveProfile();
 }

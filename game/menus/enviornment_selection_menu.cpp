@@ -6,6 +6,7 @@
 #include "game/menus/menu_events.h"
 #include "game/menus/out_of_cash_menu.h"
 #include "game/state/mconstants.h"
+#include "game/state/saturating.h"
 
 bool isEnvironmentLocked(const PlayerDataSerializeable& profile, int id) {
   const PlayerEnvironment& env = profile.envioronmentList.at(static_cast<std::size_t>(id - 1));
@@ -40,7 +41,7 @@ void EnviornmentSelectionMenu::SelectEnviornMent(int id) {
 void EnviornmentSelectionMenu::UnlockEnviornment() {
   auto profile = currentProfile();
   PlayerEnvironment& env = currentEnvironment(*profile);
-  profile->PlayerGold -= env.UnlockPrice;
+  subtractSaturating(profile->PlayerGold, env.UnlockPrice);
   env.isLocked = false;
   saveProfile();
   menuManger->RefreshData();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/state/saturating.h"
+
 LevelUpMenuManager::LevelUpMenuManager() { expose("giveReward", &LevelUpMenuManager::giveReward); }
 
 void LevelUpMenuManager::OnEnable() {
@@ -11,7 +13,7 @@ void LevelUpMenuManager::OnEnable() {
 }
 
 void LevelUpMenuManager::giveReward() {
-  playerData->PlayerGold += Reward;
-  playerData->Rank += 1;
+  addSaturating(playerData->PlayerGold, Reward);
+  addSaturating(playerData->Rank, 1);
   saveProfile();
 }

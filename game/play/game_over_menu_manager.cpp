@@ -16,6 +16,7 @@
 #include "game/play/timer.h"
 #include "game/state/mconstants.h"
 #include "game/state/player_data_controller.h"
+#include "game/state/saturating.h"
 
 GameOverMenuManager::GameOverMenuManager() {
   expose("ShowAd", &GameOverMenuManager::ShowAd);
@@ -134,9 +135,9 @@ void GameOverMenuManager::OnEnable() {
   setActive(skipButton, data.PlayerGold >= kSkipPrice && !won && MConstants::CurrentLevelNumber == lastOpen &&
                             mode != GAME_MODES::FREE && MConstants::CurrentLevelNumber < levelsInMode(mode));
 
-  data.PlayerGold += gold;
-  data.PlayerCash += cash;
-  data.xpoints += xp;
+  addSaturating(data.PlayerGold, gold);
+  addSaturating(data.PlayerCash, cash);
+  addSaturating(data.xpoints, xp);
   PlayerDataController::Instance->Save();
 
   if (AdsManager::instance) AdsManager::instance->RemoveBanner();
@@ -216,7 +217,7 @@ void GameOverMenuManager::skipLevelYesClick() {
       engine().log().warning("Skip: level " + std::to_string(next - 1) + " is the last of its mode; nothing to skip to");
       return;
     }
-    data.PlayerGold -= kSkipPrice;
+    subtractSaturating(data.PlayerGold, kSkipPrice);
     const bool mega = mode == GAME_MODES::MEGA;
     std::int32_t& selected = mega ? data.currentSelectRaceModeLevel : data.currentSelectLevel;
     std::int32_t& lastUnlocked = mega ? data.LastUnlockedRaceModeLevel : data.LastUnlockedLevel;
@@ -226,7 +227,7 @@ void GameOverMenuManager::skipLevelYesClick() {
     }
     MConstants::CurrentLevelNumber = selected;
   } else {
-    data.PlayerGold -= kSkipPrice;
+    subtractSaturating(data.PlayerGold, kSkipPrice);
   }
   // Saved after the unlock: the level bought is kept however the player leaves.
   PlayerDataController::Instance->Save();

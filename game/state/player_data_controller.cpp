@@ -3,6 +3,7 @@
 #include "engine/services/data_dir.h"
 #include "engine/services/services.h"
 #include "game/state/profile_file.h"
+#include "game/state/profile_range.h"
 
 PlayerDataController::PlayerDataController() {
   expose("Load", &PlayerDataController::Load);
@@ -37,6 +38,16 @@ void PlayerDataController::Load() {
   }
   playerData = std::move(loaded.profile);
   HandleIncreamentData();
+  // Values the game cannot use are brought into range once, here; the file
+  // keeps them until the player next changes something and the game saves.
+  if (const PlayerData* d = defaults()) {
+    const std::vector<std::string> changes = bringIntoRange(playerData, *d);
+    if (!changes.empty()) {
+      std::string list;
+      for (const std::string& c : changes) list += (list.empty() ? "" : ", ") + c;
+      engine().log().warning("GameState.Gd: values out of range were brought into range: " + list);
+    }
+  }
 }
 
 void PlayerDataController::LoadSaveDeafultData() {

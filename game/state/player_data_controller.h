@@ -21,6 +21,8 @@ class PlayerDataController : public kv::Component {
 
   void Awake() override;
 
+  // Reads the file (or makes a new profile when there is none or it cannot be
+  // read), then brings the values into range (profile_range.h), logged as one warning.
   void Load();
   void LoadSaveDeafultData();
   void Save();

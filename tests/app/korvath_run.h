@@ -35,16 +35,21 @@ struct ProgramRun {
 // `env` is put before the program (e.g. "env -i HOME=/x"); the run is ended
 // after `limitSeconds` so a hang fails the test instead of the suite.
 inline ProgramRun runProgram(const std::string& program, const std::string& args, const std::string& env = "",
-                      int limitSeconds = 60) {
+                             int limitSeconds = 60, const std::string& input = "/dev/null") {
   kv::test::TempDir io;
   const std::string cmd = env + " timeout " + std::to_string(limitSeconds) + " '" + program + "' " + args +
-                          " < /dev/null > '" + io.file("out") + "' 2> '" + io.file("err") + "'";
+                          " < '" + input + "' > '" + io.file("out") + "' 2> '" + io.file("err") + "'";
   const int raw = std::system(cmd.c_str());
   ProgramRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   r.out = contents(io.file("out"));
   r.err = contents(io.file("err"));
   return r;
+}
+
+// korvath-profile with `input` (a file) on its standard input.
+inline ProgramRun runProfileTool(const std::string& args, const std::string& input = "/dev/null") {
+  return runProgram(binaryBeside("korvath-profile").string(), args, "", 60, input);
 }
 
 inline ProgramRun runKorvath(const std::string& args, const std::string& env = "", int limitSeconds = 60) {

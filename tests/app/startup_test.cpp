@@ -71,6 +71,8 @@ std::vector<BadContent> badContent() {
   };
 }
 
+void PrintTo(const BadContent& c, std::ostream* os) { *os << c.name; }
+
 class BadDesignerFile : public ::testing::TestWithParam<BadContent> {};
 
 TEST_P(BadDesignerFile, StopsEveryModeWithExit1AndOneLineNamingFileEntryAndFault) {

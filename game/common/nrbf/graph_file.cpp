@@ -32,7 +32,7 @@ FileLoad GraphFile::load(const std::string& path, const Decode& decode) {
   result.status = LoadStatus::Unreadable;
   result.keptAs = kv::moveAside(path, ".unreadable-" + kv::localTimeStamp());
   if (result.keptAs.empty()) {
-    keepOut_.insert(path);
+    kv::markKeptOut(path);
     log_.error(label_ + ": cannot read " + path + " (" + result.error +
                "), and cannot move it aside either; it will not be replaced. Starting from defaults.");
   } else {
@@ -44,15 +44,11 @@ FileLoad GraphFile::load(const std::string& path, const Decode& decode) {
 
 kv::FileResult GraphFile::save(const std::string& path, std::string_view bytes, const Check& check) {
   kv::FileResult result;
-  if (keepOut_.count(path)) {
-    result = kv::FileResult::failure(path + " holds an unreadable file that could not be kept aside");
-  } else {
-    try {
-      check(bytes);
-      result = kv::writeFileAtomically(path, bytes);
-    } catch (const std::exception& e) {
-      result = kv::FileResult::failure(std::string("the serialized data does not read back: ") + e.what());
-    }
+  try {
+    check(bytes);
+    result = kv::writeFileAtomically(path, bytes);
+  } catch (const std::exception& e) {
+    result = kv::FileResult::failure(std::string("the serialized data does not read back: ") + e.what());
   }
   if (!result) log_.error(label_ + ": cannot save " + path + ": " + result.error + "; the previous file is unchanged.");
   return result;

@@ -4,7 +4,6 @@
 // atomically; a file that exists but cannot be read is moved aside (never
 // deleted or overwritten) and reported, and the caller starts afresh.
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,20 +29,21 @@ class GraphFile {
 
   GraphFile(kv::Log& log, std::string label);
 
-  // Removes temporaries an interrupted save left, then reads path. A missing
-  // file is Missing; one that cannot be read or decoded is renamed to
-  // path + ".unreadable-<local time>", logged, and reported Unreadable.
+  // Removes temporaries an interrupted save left (the caller holds the data
+  // directory's lock), then reads path. A missing file is Missing; one that
+  // cannot be read or decoded is renamed to path + ".unreadable-<local time>",
+  // logged, and reported Unreadable. One that cannot be moved aside either is
+  // marked kept out for the run (kv::markKeptOut).
   FileLoad load(const std::string& path, const Decode& decode);
 
   // Checks bytes, then replaces path atomically. On failure the old file is
-  // untouched and the failure is logged. An unreadable file that load could
-  // not move aside is never replaced.
+  // untouched and the failure is logged. An unreadable file that a load (by
+  // this object or any other) could not move aside is never replaced.
   kv::FileResult save(const std::string& path, std::string_view bytes, const Check& check);
 
  private:
   kv::Log& log_;
   std::string label_;
-  std::set<std::string> keepOut_;
 };
 
 }  // namespace nrbf

@@ -5,6 +5,7 @@
 namespace nrbf {
 
 std::size_t listCapacity(std::size_t size) {
+  if (size > kMaxPaddedList) return size;
   std::size_t capacity = 0;
   while (capacity < size) capacity = capacity == 0 ? 4 : capacity * 2;
   return capacity;

@@ -14,7 +14,10 @@
 namespace nrbf {
 
 // The capacity a runtime list reaches when its items are added one by one:
-// 0, then 4, doubling when full.
+// 0, then 4, doubling when full. The spare entries count against the
+// reader's budget (Limits), so a list longer than kMaxPaddedList is written
+// at its exact size: whatever the reader accepted can be written back.
+constexpr std::size_t kMaxPaddedList = 1u << 16;
 std::size_t listCapacity(std::size_t size);
 
 // The class of a runtime list of the element type, with _items typed as

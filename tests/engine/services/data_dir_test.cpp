@@ -68,3 +68,28 @@ TEST(DataDirectory, FailsClearlyWhenItCannotExist) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(DataDirectory, OneGameAtATime) {
+  test::ScratchDir scratch;
+  test::QuietLog q;
+  const std::string dir = scratch.file("data");
+  {
+    DataDirectory first(dir, q.log, fakeEnvironment({}));
+    try {
+      DataDirectory second(dir, q.log, fakeEnvironment({}));
+      ADD_FAILURE() << "a second game took the same data directory";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("Another Korvath game is using the data directory " + dir),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  // Released with the first: the next game starts.
+  EXPECT_NO_THROW(DataDirectory(dir, q.log, fakeEnvironment({})));
+}
+
+}  // namespace
+}  // namespace kv

@@ -94,3 +94,28 @@ TEST(Files, StaleTemporariesOfOneFileAreRemoved) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(Files, AReplacedFileKeepsItsModeAndANewOneGetsTheUmasks) {
+  test::ScratchDir dir;
+  const std::string path = dir.file("GameState.Gd");
+  auto modeOf = [](const std::string& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  const mode_t previous = ::umask(027);
+  ASSERT_TRUE(writeFileAtomically(path, "one"));
+  EXPECT_EQ(modeOf(path), 0640u);
+  ::umask(previous);
+  for (mode_t mode : {0600u, 0444u, 0664u}) {
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(writeFileAtomically(path, "two"));
+    EXPECT_EQ(modeOf(path), mode);
+  }
+}
+
+}  // namespace
+}  // namespace kv

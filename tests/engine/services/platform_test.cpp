@@ -7,7 +7,10 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/services/analytics_service.h"
+#include "engine/services/data_dir.h"
 #include "engine/services/files.h"
+#include "engine/services/services.h"
 #include "tests/engine/services/service_test_support.h"
 
 namespace kv {
@@ -92,6 +95,42 @@ TEST(Platform, QuitShareAndBridgeRecords) {
   EXPECT_TRUE(p.installedPackages().empty());
   p.setInstalledPackages({"com.example.one"});
   EXPECT_EQ(p.installedPackages(), std::vector<std::string>{"com.example.one"});
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The opener started for a link sees none of the game's descriptors: not the
+// log, the data directory's lock, the analytics journal or anything else.
+TEST(Platform, AStartedOpenerInheritsNoDescriptorOfOurs) {
+  test::ScratchDir scratch;
+  const std::string out = scratch.file("fds.txt");
+  const std::string opener = scratch.file("fake-opener");
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\nls -l /proc/$$/fd > '" << out << ".part' 2>&1; mv '" << out << ".part' '" << out << "'\n";
+  }
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  Log log;
+  log.setStderr(false);
+  ServicesConfig config;
+  config.dataDir = scratch.file("data");
+  config.headless = false;
+  config.log = &log;
+  auto services = makeServices(config);
+  ASSERT_TRUE(log.openFile(services->dataDirectory->file("korvath.log")));
+  services->analytics->customEvent("Opened");
+  services->platform->setOpener(opener);
+  ASSERT_TRUE(services->platform->openURL("https://example.com/"));
+  for (int i = 0; i < 400 && !fileExists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::string listing;
+  ASSERT_TRUE(readWholeFile(out, listing));
+  EXPECT_NE(listing.find(" 0 -> "), std::string::npos) << listing;  // the listing is of the opener's own table
+  EXPECT_EQ(listing.find(config.dataDir), std::string::npos) << listing;
+  log.closeFile();
 }
 
 }  // namespace

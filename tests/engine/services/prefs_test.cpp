@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <sys/stat.h>
 
 #include "engine/services/files.h"
 #include "tests/engine/services/service_test_support.h"
@@ -103,6 +105,33 @@ TEST_F(PreferenceStoreTest, AFailedSaveIsReportedAndKeepsTheChanges) {
   EXPECT_FALSE(p.Save());
   EXPECT_TRUE(p.dirty());
   EXPECT_TRUE(q.lines.contains("Cannot save preferences"));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(PreferenceStoreTest, ADirectoryPipeOrDeviceInPlaceOfTheFileIsReportedAndKeptAside) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"directory", [&] { fs::create_directory(path); }},
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"link to a device", [&] { fs::create_symlink("/dev/null", path); }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    make();
+    q.lines.clear();
+    PreferenceStore store(path, q.log);
+    EXPECT_TRUE(q.lines.contains("cannot be read")) << what;
+    ASSERT_EQ(keptAside().size(), 1u);
+    store.SetInt("k", 7);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(PreferenceStore(path, q.log).GetInt("k"), 7);
+    fs::remove_all(keptAside()[0]);
+    fs::remove(path);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sys/resource.h>
 
+#include "engine/services/prefs.h"
 #include "game/promo/promo_codec.h"
 #include "game/state/profile_codec.h"
 #include "game/state/profile_file.h"
@@ -131,6 +132,55 @@ TEST_F(ProfileFileTest, FailedSaveKeepsTheOldFile) {
   lines.clear();
   EXPECT_FALSE(file.save(dir.file("missing/GameState.Gd"), old));
   EXPECT_TRUE(lines.contains("the previous file is unchanged"));
+}
+
+}  // namespace
+
+namespace {
+
+// A file whose name leaves no room for the ".unreadable-<time>" suffix
+// (names are at most 255 bytes): it can be read but never moved aside, the
+// one way to get there that also holds for root.
+std::string unmovableName(const kv::test::TempDir& dir) { return dir.file(std::string(240, 'g') + ".Gd"); }
+
+TEST(KeptOutFile, AnUnreadableFileThatCannotBeMovedAsideIsNeverReplacedByAnyLaterWriter) {
+  kv::test::TempDir dir;
+  kv::Log log;
+  log.setStderr(false);
+  const std::string profile = unmovableName(dir);
+  const std::string promo = dir.file(std::string(241, 'p') + ".Gd");
+  const std::string prefs = dir.file(std::string(242, 'j') + ".json");
+  for (const std::string& path : {profile, promo, prefs}) put(path, "damaged {");
+
+  // Each loader gives up on its file; the writers after it are other objects.
+  EXPECT_EQ(ProfileFile(log).load(profile).status, ProfileLoad::Status::Unreadable);
+  EXPECT_EQ(PromoFile(log).load(promo).status, PromoLoad::Status::Unreadable);
+  { kv::PreferenceStore(prefs, log); }
+
+  EXPECT_FALSE(ProfileFile(log).save(profile, profile_test::typicalProfile()));
+  EXPECT_FALSE(PromoFile(log).save(promo, PromoDataSrialized{}));
+  kv::PreferenceStore store(prefs, log);
+  store.SetInt("k", 1);
+  EXPECT_FALSE(store.Save());
+  for (const std::string& path : {profile, promo, prefs}) EXPECT_EQ(contents(path), "damaged {") << path;
+}
+
+TEST(ProfileLimits, WhatTheReaderAcceptsTheWriterWritesBack) {
+  kv::test::TempDir dir;
+  kv::Log log;
+  log.setStderr(false);
+  // Near the reader's slot budget: a stars list this long used to be padded
+  // past it when written, so every later save failed its read-back check.
+  PlayerDataSerializeable p = profile_test::typicalProfile();
+  p.StarsList.assign(3'900'000, 2);
+  const std::string path = dir.file("GameState.Gd");
+  put(path, encodeProfile(p));
+  ProfileFile file(log);
+  ProfileLoad loaded = file.load(path);
+  ASSERT_EQ(loaded.status, ProfileLoad::Status::Loaded) << loaded.error;
+  loaded.profile.PlayerGold += 1;
+  ASSERT_TRUE(file.save(path, loaded.profile));
+  EXPECT_EQ(file.load(path).profile, loaded.profile);
 }
 
 }  // namespace
