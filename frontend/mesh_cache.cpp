@@ -57,11 +57,16 @@ const GpuMesh* MeshCache::meshFor(const kv::MeshFilter& filter) {
     Entry fresh;
     fresh.source = mesh;
     fresh.revision = mesh->revision;
-    fresh.mesh.dynamic = true;
+    fresh.mesh.dynamic = !mesh->oneSided;
+    fresh.mesh.oneSided = mesh->oneSided;
+    fresh.mesh.streaming = mesh->dynamic;
     fresh.mesh.upload(meshDataFrom(*mesh), mesh->dynamic);
     it = dynamic_.insert_or_assign(mesh.get(), std::move(fresh)).first;
   } else if (it->second.revision != mesh->revision) {
     it->second.revision = mesh->revision;
+    it->second.mesh.dynamic = !mesh->oneSided;
+    it->second.mesh.oneSided = mesh->oneSided;
+    it->second.mesh.streaming = mesh->dynamic;
     it->second.mesh.upload(meshDataFrom(*mesh), true);
   }
   return it->second.mesh.indexCount > 0 ? &it->second.mesh : nullptr;

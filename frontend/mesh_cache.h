@@ -17,7 +17,9 @@ struct GpuMesh {
   GLsizei indexCount = 0;
   Bounds bounds;
   bool hasAlpha = false;
-  bool dynamic = false;  // made by code: winding is not trusted, drawn two-sided
+  bool dynamic = false;    // made by code: drawn two-sided unless it is one-sided
+  bool oneSided = false;   // made by code with its winding trusted
+  bool streaming = false;  // rebuilt often (skidmarks): never a still shadow caster
   void upload(const MeshData& data, bool streaming);
 };
 

@@ -262,7 +262,7 @@ void SceneRenderer::trackMotion() {
     m.stillFrames = fresh ? kStillAfter : (m.model == it.model ? m.stillFrames + 1 : 0);
     m.model = it.model;
     m.seen = frameNumber_;
-    it.moving = it.vehicle >= 0 || it.mesh->dynamic || m.stillFrames < kStillAfter;
+    it.moving = it.vehicle >= 0 || it.mesh->streaming || m.stillFrames < kStillAfter;
   }
   if (motion_.size() > items_.size() * 2 + 64)
     std::erase_if(motion_, [this](const auto& e) { return e.second.seen < frameNumber_ - 1; });

@@ -393,6 +393,7 @@ std::vector<VehicleLook> parseVehicleLooks(std::string_view text, const std::str
     v.grip = e.number("grip", 0.2f, 3);
     v.steerAngle = e.number("steerAngle", 5, 60);
     v.drive = e.oneOf("drive", {"front", "rear", "all"}, "all");
+    v.body = e.oneOf("body", {"hatch", "coupe", "buggy", "pickup", "gt"}, "hatch");
     if (v.nitroTopSpeed < v.topSpeed) e.fail("'nitroTopSpeed' is below 'topSpeed'");
     e.done();
     out.push_back(v);

@@ -156,6 +156,7 @@ struct VehicleLook {
   float grip = 1;
   float steerAngle = 36;      // degrees at low speed
   std::string drive = "all";  // "front", "rear" or "all"
+  std::string body = "hatch";  // the model's shape: "hatch", "coupe", "buggy", "pickup" or "gt"
 };
 
 struct LevelScene {

@@ -55,6 +55,7 @@ void ImpactDamage::FixedUpdate() {
       lastHit_ = now;
       ++hits_;
       HudMenuManager::instance->doDamage();
+      if (kv::ParticleEmitter* burst = sparks.getIfAlive()) burst->emit(40);
       if (auto* sound = gameObject().GetComponentInChildren<vehicle::VehicleAudio>()) sound->PlayCrash((v - last_).length());
     }
   }

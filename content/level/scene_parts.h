@@ -7,6 +7,7 @@
 #include "content/level/course_data.h"
 #include "engine/core/engine.h"
 #include "engine/render/animation.h"
+#include "engine/render/particles.h"
 
 class Level;
 
@@ -64,6 +65,7 @@ class ImpactDamage : public kv::Component {
  public:
   float threshold = 14;  // m/s of velocity change in one physics step
   float coolDown = 1.0f;
+  kv::Ref<kv::ParticleEmitter> sparks;  // bursts at each hit
 
   void OnEnable() override { primed_ = false; }
   void FixedUpdate() override;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <tuple>
 
+#include "content/level/vehicle_model.h"
 #include "content/menus/menu_dressing.h"
 #include "content/menus/ui_scene_build.h"
 #include "engine/render/animation.h"
@@ -37,23 +38,31 @@ kv::GameObject& shape(kv::Engine& e, kv::GameObject* parent, const std::string& 
   return go;
 }
 
-// A showroom model of vehicle n in the shape and paint the level scene's
-// template gives it, without its physics; facing +x, the way out of the room.
+// A showroom model of vehicle n, the level scene's model of it without its
+// physics; facing +x, the way out of the room.
 kv::GameObject& showroomCar(kv::Engine& e, kv::GameObject& room, int n, const level::VehicleLook& look) {
   auto& car = e.createObject("Car" + std::to_string(n), &room);
   car.transform().setRotation(kv::Quat::euler(0, 90, 0));
-  const float w = look.size.x, h = look.size.y, len = look.size.z, r = look.wheelRadius, tyreWidth = 0.3f;
-  const float bodyBottom = std::max(0.25f, r * 0.85f), bodyTop = bodyBottom + 0.55f * (h - bodyBottom);
-  shape(e, &car, "Body", kv::PrimitiveType::Cube, {0, (bodyBottom + bodyTop) / 2, 0}, {w, bodyTop - bodyBottom, len},
-        material(look.name + " paint", look.color));
-  shape(e, &car, "Cabin", kv::PrimitiveType::Cube, {0, (bodyTop + h) / 2, -0.1f * len}, {w * 0.86f, h - bodyTop, len * 0.5f},
-        material(look.name + " glass", kv::Color{0.12f, 0.16f, 0.22f, 1}));
-  auto tyre = material(look.name + " tyre", kv::Color{0.08f, 0.08f, 0.08f, 1});
-  const kv::Quat axle = kv::Quat::angleAxis(90, kv::Vec3::forward());
-  const float wx = w / 2 - tyreWidth / 2 - 0.02f, wz = len / 2 - r - 0.45f;
-  for (auto [name, x, z] : {std::tuple{"WheelFL", -wx, wz}, {"WheelFR", wx, wz}, {"WheelRL", -wx, -wz},
-                            {"WheelRR", wx, -wz}})
-    shape(e, &car, name, kv::PrimitiveType::Cylinder, {x, r, z}, {2 * r, tyreWidth / 2, 2 * r}, tyre, axle);
+  const level::VehicleFrame f = level::vehicleFrame(look);
+  const level::VehicleMeshes meshes = level::vehicleMeshes(look);
+  auto& body = e.createObject("Body", &car);
+  body.AddComponent<kv::MeshFilter>().mesh = meshes.body;
+  body.AddComponent<kv::MeshRenderer>().setMaterial(material(look.name + " paint", kv::Color::white()));
+  auto rims = material(look.name + " wheel", kv::Color::white());
+  for (auto [name, x, z] : {std::tuple{"WheelFL", -f.wheelX, f.wheelZ}, {"WheelFR", f.wheelX, f.wheelZ},
+                            {"WheelRL", -f.wheelX, -f.wheelZ}, {"WheelRR", f.wheelX, -f.wheelZ}}) {
+    auto& wheel = e.createObject(name, &car);
+    wheel.transform().setLocalPosition({x, f.wheelRadius, z});
+    wheel.transform().setLocalScale({x < 0 ? -1.0f : 1.0f, 1, 1});  // rims face outwards
+    wheel.AddComponent<kv::MeshFilter>().mesh = meshes.wheel;
+    wheel.AddComponent<kv::MeshRenderer>().setMaterial(rims);
+  }
+  auto& brakes = e.createObject("BrakeLights", &car);
+  for (float side : {-1.0f, 1.0f})
+    shape(e, &brakes, side < 0 ? "BrakeLightL" : "BrakeLightR", kv::PrimitiveType::Cube,
+          {side * (f.width / 2 - 0.3f), meshes.tailY, -f.length / 2 - 0.015f}, {0.34f, 0.12f, 0.04f},
+          material(look.name + " brake light", kv::Color{0.55f, 0.04f, 0.04f, 1}));
+  level::addLamps(e, car, look, meshes);
   return car;
 }
 

@@ -31,6 +31,7 @@ class ParticleEmitter : public Component {
   Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 0};
   bool additive = false;  // glows (fire, sparks) rather than covers (dust, smoke)
   int maxParticles = 256;
+  int burstOnEnable = 0;  // particles emitted at once whenever the emitter is switched on (an explosion)
 
   // A burst of `count` particles now, emitting or not.
   void emit(int count);
@@ -41,6 +42,7 @@ class ParticleEmitter : public Component {
   // Ages and moves the particles by `dt` seconds, then spawns the rate's share.
   void step(float dt);
   void Update() override;
+  void OnEnable() override { emit(burstOnEnable); }
 
  private:
   void spawn();

@@ -55,6 +55,9 @@ struct Mesh {
   std::vector<unsigned> triangles;
   unsigned revision = 0;  // bumped on every change; the frontend re-uploads
   bool dynamic = false;
+  // Every triangle wound outwards (cross(b - a, c - a) points out of the
+  // surface, like the primitives): drawn one-sided.
+  bool oneSided = false;
   void markChanged() { ++revision; }
   void Clear() {
     vertices.clear(); normals.clear(); tangents.clear(); colors.clear(); uv.clear(); triangles.clear();
