@@ -19,8 +19,12 @@ Rect resolveRect(const Rect& parent, const RectSpec& s) {
 }
 
 float canvasScale(kv::Vec2 window, kv::Vec2 reference) {
+  const float refW = reference.x > 0 ? reference.x : 1280.0f;
   const float refH = reference.y > 0 ? reference.y : 720.0f;
-  return window.y > 0 ? window.y / refH : 1.0f;
+  if (window.x <= 0 || window.y <= 0) return 1.0f;
+  // The reference rectangle always fits: narrower windows than it scale by
+  // their width, wider ones by their height.
+  return std::min(window.x / refW, window.y / refH);
 }
 
 namespace {

@@ -5,8 +5,9 @@
 //
 // Rectangles are in window pixels with the origin at the bottom left, like
 // touches. A canvas lays its children out in reference units (1280×720 by
-// default) scaled to match the window's height, so a layout keeps its shape
-// at 16:9 and widens or narrows with other landscape sizes.
+// default) scaled by the window's shorter side relative to them, so the
+// reference rectangle always fits: a wider window (21:9) adds room at the
+// sides, a narrower one (4:3, 16:10) adds room above and below.
 #include <vector>
 
 #include "engine/core/math.h"
@@ -36,8 +37,8 @@ RectSpec specOf(const kv::RectTransform& rt);
 // the anchors' pivot point moved by anchoredPosition. Units in, units out.
 Rect resolveRect(const Rect& parent, const RectSpec& blueprint);
 
-// Window pixels per reference unit (matching height). Zero or negative
-// reference heights fall back to 720.
+// Window pixels per reference unit: the smaller of the width and height
+// ratios. Zero or negative reference sizes fall back to 1280×720.
 float canvasScale(kv::Vec2 windowPixels, kv::Vec2 referenceResolution);
 
 // One element of a laid-out canvas, in draw order (the hierarchy, depth first).

@@ -28,9 +28,14 @@ kv::GameObject& screen(kv::Engine& e, kv::GameObject& canvas, const std::string&
 
 void backdrop(kv::Engine& e, kv::GameObject& parent) {
   auto& bg = ui::panel(e, parent, "Backdrop", ui::fill(), look::backdrop, 0);
+  // Across the width, at a fixed place about the centre, so what the screens
+  // lay out about the centre keeps its place on it at every window shape:
+  // from just under the main menu's subtitle to under its row of buttons.
   ui::Rect band = ui::fill();
-  band.anchorMin = {0, 0.22f};
-  band.anchorMax = {1, 0.62f};
+  band.anchorMin = {0, 0.5f};
+  band.anchorMax = {1, 0.5f};
+  band.position = {0, -125};
+  band.size = {0, 350};
   auto& b = ui::panel(e, bg.gameObject(), "Band", band, look::backdropBand, 0);
   b.raycastTarget = false;
 }

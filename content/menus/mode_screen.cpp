@@ -42,10 +42,15 @@ void buildModeScreen(MenuBuild& b) {
   }
 
   // The lock over the mega-ramp button: a tap explains it.
-  auto& overlay = ui::button(e, *mega, "LockOverlay", ui::fill(), "", kv::Color{0.02f, 0.03f, 0.06f, 0.9f}, &menu,
+  // Opaque, so the card's own captions do not show through under the hint;
+  // the lock names the mode itself.
+  auto& overlay = ui::button(e, *mega, "LockOverlay", ui::fill(), "", kv::Color{0.06f, 0.07f, 0.11f, 1}, &menu,
                              "showEndlessLockInfo");
   bind(overlay, *b.sounds.locked, "Play");
   overlay.gameObject().GetComponent<kv::Image>()->cornerRadius = 14;
+  auto& lockedTitle = ui::label(e, overlay.gameObject(), "Title", ui::at(0.5f, 1, 0, -70, 320, 60), "MEGA RAMP",
+                                look::title, look::muted);
+  lockedTitle.bold = true;
   icon(e, overlay.gameObject(), "Padlock", ui::centered(0, 30, 110, 110), b.art.padlock);
   ui::label(e, overlay.gameObject(), "Hint", ui::centered(0, -70, 320, 70), "Open career level 5\nto play", look::body);
   menu.lockOverlay = &overlay.gameObject();

@@ -1,4 +1,4 @@
-// The game's own screens in a real window (under Xvfb), walked as a player
+// The game's own screens in a real 4:3 window (under Xvfb), walked as a player
 // does: main menu, mode screen, level grid, showroom, a level's HUD and the
 // result screen once its stars have filled. Every label on screen must show
 // glyphs of its colour, in the first frame a screen is drawn and once it has
@@ -58,6 +58,8 @@ class GameScreens : public ::testing::Test {
   void open() {
     content::registerGameScenes(world.engine());
     WindowOptions o;
+    o.width = 1024;  // 4:3: the narrowest shape the layout serves
+    o.height = 768;
     o.sound = false;
     o.vsync = false;
     o.maxFrameRate = 0;

@@ -39,9 +39,10 @@ TEST(ResolveRect, AnchorsPivotAndSizeWithinTheParent) {
   }
 }
 
-// A HUD button anchored to the bottom-right corner keeps its place and its
-// size relative to the height at every landscape window size.
-TEST(CanvasLayout, MatchesHeightAtSeveralWindowSizes) {
+// A HUD button anchored to the bottom-right corner keeps its place, and its
+// size follows the window's shorter side against 1280x720, at every window
+// shape: wide windows scale by the height, narrow ones by the width.
+TEST(CanvasLayout, ScalesByTheShorterSideAtSeveralWindowSizes) {
   kv::test::TestWorld world;
   auto& canvasObj = world->createObject("Canvas");
   auto& canvas = canvasObj.AddComponent<kv::Canvas>();
@@ -59,8 +60,8 @@ TEST(CanvasLayout, MatchesHeightAtSeveralWindowSizes) {
     kv::Vec2 window;
     float scale;
   };
-  for (const Case c : {Case{{1280, 720}, 1}, Case{{1920, 1080}, 1.5f}, Case{{2560, 1080}, 1.5f}, Case{{1024, 768}, 768 / 720.0f},
-                       Case{{854, 480}, 480 / 720.0f}}) {
+  for (const Case c : {Case{{1280, 720}, 1}, Case{{1920, 1080}, 1.5f}, Case{{2560, 1080}, 1.5f}, Case{{1024, 768}, 0.8f},
+                       Case{{800, 600}, 0.625f}, Case{{1280, 800}, 1}, Case{{854, 480}, 480 / 720.0f}}) {
     SCOPED_TRACE(std::to_string(c.window.x) + "x" + std::to_string(c.window.y));
     const CanvasLayout layout = layoutCanvas(canvas, c.window);
     ASSERT_EQ(layout.nodes.size(), 3u);
