@@ -138,8 +138,10 @@ void AudioOutput::playNamed(const std::string& name, float volume) {
 }
 
 namespace {
-// A jump this far within one frame is a cut or a teleport, not motion.
+// A jump this far within one frame, or faster than any car goes, is a cut
+// or a teleport, not motion.
 constexpr float kTeleportMetres = 25;
+constexpr float kFastestMotion = 100;  // m/s
 constexpr float kSmoothingSeconds = 0.1f;
 
 // Follows the measured speed smoothly, so frame-time jitter does not wobble
@@ -150,6 +152,7 @@ kv::Vec3 trackVelocity(kv::Vec3 previous, kv::Vec3 from, kv::Vec3 to, float seco
   const kv::Vec3 moved = to - from;
   if (moved.length() > kTeleportMetres) return {};
   const kv::Vec3 measured = moved * (1.0f / seconds);
+  if (measured.length() > kFastestMotion) return previous;
   return previous + (measured - previous) * std::min(1.0f, seconds / kSmoothingSeconds);
 }
 }  // namespace
