@@ -1,7 +1,9 @@
 #include "content/menus/boot_scene.h"
 
 #include "content/menus/menu_widgets.h"
+#include "content/content_dir.h"
 #include "content/profile_store_builder.h"
+#include "content/promo_content.h"
 #include "game/analytics/analytics_manager.h"
 #include "game/analytics/engine_analytics_script.h"
 #include "game/analytics/zelk_analysis_manager.h"
@@ -26,6 +28,7 @@ void buildBootScene(kv::Engine& engine) {
   kv::Engine::ConstructionScope scope(engine);
   buildProfileStore(engine);
   buildAnalytics(engine);
+  buildPromoStore(engine, loadPromoContent(contentDir(engine)));
 
   auto& canvas = ui::canvas(engine, "SplashCanvas", 0);
   menus::backdrop(engine, canvas);

@@ -1,7 +1,8 @@
 #pragma once
 // The boot scene, first in the build order: the splash, which loads the menus
 // after its boot routine, and the long-lived objects that survive every scene
-// change (the profile store with its default data, the analytics objects).
+// change (the profile store with its default data, the analytics objects, the
+// promotion store and the cross-promotion catalogue).
 #include "engine/core/engine.h"
 
 namespace content {

@@ -90,6 +90,11 @@ MenuSettings loadMenuSettings(const std::string& dir) {
   if (s.vehicles.size() != kShowroomVehicles)
     throw MenuSettingsError(vehicles + ": the showroom shows " + std::to_string(kShowroomVehicles) +
                             " vehicles, the file has " + std::to_string(s.vehicles.size()));
+  try {
+    s.promo = loadPromoContent(dir);
+  } catch (const PromoContentError& e) {
+    throw MenuSettingsError(e.what());
+  }
   return s;
 }
 

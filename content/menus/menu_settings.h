@@ -4,6 +4,8 @@
 //               developerPage and socialPage (the maker's pages), shareSubject
 //               and shareText (the share text; the store page is appended
 //               to it without a space)
+//   promo.json  the promoted games and the cross-promotion panel's catalogue
+//               (content/promo_content.h)
 //   menus.json  showroom ("drive-out": one vehicle at a time driving in and
 //               out; "orbit": all vehicles standing, an orbiting camera),
 //               and environments (three display names)
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "content/level/course_data.h"
+#include "content/promo_content.h"
 
 namespace content {
 
@@ -39,6 +42,7 @@ struct MenuSettings {
   ShowroomKind showroom = ShowroomKind::DriveOut;
   std::vector<std::string> environmentNames;  // 3
   std::vector<level::VehicleLook> vehicles;   // 5, in showroom order
+  PromoContent promo;                         // promo.json
 };
 
 constexpr std::size_t kShowroomVehicles = 5;

@@ -204,8 +204,9 @@ void viewingAd(MenuBuild& b) {
 
 void exitPopup(MenuBuild& b) {
   auto& e = b.e;
-  Popup pop = popup(e, b.popupCanvas, "Exit", "LEAVING SO SOON?");
-  message(e, *pop.card, "Text", 30, "Do you want to quit the game?");
+  // Room between the question and the buttons for a promoted game.
+  Popup pop = popup(e, b.popupCanvas, "Exit", "LEAVING SO SOON?", 640, 480);
+  message(e, *pop.card, "Text", 130, "Do you want to quit the game?");
   bind(cardButton(e, *pop.card, "Quit", -130, "QUIT", p::bad), b.hub, "ApplicationQuit");
   closeButton(b, pop, 130, "STAY");
   place(b, SubMenuNames::EXIT, pop);

@@ -29,6 +29,7 @@ void buildUIScene(kv::Engine& engine, const MenuSettings& settings) {
   menus::buildShowroomScreen(b);
   menus::buildTopBar(b);  // after the screens, so it draws over them
   menus::buildPopups(b);
+  menus::buildPromotions(b);
 
   for (auto* s : b.screens) hub.menusList.push_back(s);
   for (auto* p : b.popups) hub.subMenusList.push_back(p);

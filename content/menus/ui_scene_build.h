@@ -5,6 +5,9 @@
 //   MenuCanvas/MainMenu, /ModeSelection, /LevelSelection, /VehicleMenu
 //   MenuCanvas/TopBar                balances, always over the screens
 //   PopupCanvas/<popup>              one per SubMenuNames value
+//   MenuCanvas/MainMenu/PromoButton  the promoted game (the hub's button)
+//   MenuCanvas/MainMenu/OurGames     opens PopupCanvas/CrossPromotion
+//   PopupCanvas/Exit/Frame/Card/Promo/PromoButton  the stand-alone promoted-game button
 //   Garage                           the showroom's 3D room
 //   MenuSounds/Purchase, /Locked     the chime and the "no"; Music the menu music
 #include <array>
@@ -58,5 +61,7 @@ void buildShowroomScreen(MenuBuild& b);
 GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle,
                            const std::vector<level::VehicleLook>& looks);
 void buildPopups(MenuBuild& b);
+// After the screens and popups: the promoted-game buttons and the panel.
+void buildPromotions(MenuBuild& b);
 
 }  // namespace content::menus

@@ -10,6 +10,7 @@
 #include "game/menus/out_of_cash_menu.h"
 #include "game/menus/profile_access.h"
 #include "game/menus/steering_choice.h"
+#include "game/promo/promo_button.h"
 
 MainMenuManager::MainMenuManager() {
   expose("StartMenuDrive", &MainMenuManager::StartMenuDrive);
@@ -31,6 +32,8 @@ MainMenuManager::MainMenuManager() {
   expose("CloseSubMenu", &MainMenuManager::CloseSubMenu);
   expose("handleBackMenu", &MainMenuManager::handleBackMenu);
   expose("RefreshData", &MainMenuManager::RefreshData);
+  expose("refreshPromoData", &MainMenuManager::refreshPromoData);
+  expose("PromoteGame", &MainMenuManager::PromoteGame);
 }
 
 void MainMenuManager::Awake() { Instance = this; }
@@ -46,6 +49,8 @@ kv::GameObject& MainMenuManager::subMenuObject(SubMenuNames m) const {
 // Entering the menu scene.
 void MainMenuManager::OnEnable() {
   RefreshData();
+  // The button shows a game from the start, so a first press has one to open.
+  refreshPromoData();
   menusStack = {};
   showMenu(MenuNames::MAIN_MENU);
   auto profile = currentProfile();
@@ -210,3 +215,11 @@ void MainMenuManager::ChangeController(int index) {
   if (auto choice = steeringChoice(index)) applySteering(*choice);
 }
 
+
+void MainMenuManager::refreshPromoData() {
+  refreshPromoButton(engine(), {promoSpriteList, promo, promoImage.getIfAlive()});
+}
+
+void MainMenuManager::PromoteGame() {
+  pressPromoButton(engine(), {promoSpriteList, promo, promoImage.getIfAlive()});
+}

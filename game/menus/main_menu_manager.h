@@ -72,6 +72,9 @@ class MainMenuManager : public kv::Component, public MainMenuManagerFlags {
   void ApplicationQuit();
   void ToggleSound(bool isOn);
   void ChangeController(int index);
+  // The promoted-game button (the same rules as PromoClickController).
+  void refreshPromoData();
+  void PromoteGame();
 
   kv::GameObject& menuObject(MenuNames m) const;
   kv::GameObject& subMenuObject(SubMenuNames m) const;

@@ -7,6 +7,8 @@
 #include "engine/services/analytics_service.h"
 #include "engine/services/platform.h"
 #include "engine/services/services.h"
+#include "game/promo/promo_codec.h"
+#include "game/promo/promo_data_controller.h"
 #include "tests/content/menus/menu_world.h"
 
 using menutest::MenuWorld;
@@ -41,6 +43,13 @@ const std::string kGrid = "MenuCanvas/LevelSelection/";
 bool lastLinkIs(MenuWorld& m, const std::string& link) {
   const auto& opened = m.w->services().platform->openedLinks();
   return !opened.empty() && opened.back() == link;
+}
+
+bool aGameClickedOnDisk(MenuWorld& m) {
+  PromoFile file(m.w.log());
+  for (auto& entry : file.load(PromoDataController::Instance->path()).promo.PromoListList)
+    if (entry.isPromoClicked) return true;
+  return false;
 }
 
 }  // namespace
@@ -91,6 +100,7 @@ TEST(MenuAnalytics, EachControlSendsItsEventAfterItsOwnWork) {
       {"vehicle upgraded", rich, {kMain + "Play", "MenuCanvas/ModeSelection/FreeDrive", kVehicle + "Upgrade"},
        "PopupCanvas/CarUpgrade/Frame/Card/Confirm", {{"Upgrade", {{"CarId", "1"}}}},
        [](MenuWorld& m) { return m.saved().CarsList.at(0).UpgradeLevel == 1; }},
+      {"promoted game", {}, {}, kMain + "PromoButton", {{"PromoClicked", {}}}, aGameClickedOnDisk},
       {"garage free gold", {}, {kMain + "Play", "MenuCanvas/ModeSelection/FreeDrive"}, kVehicle + "FreeGold",
        {{"ShowRewardedAdd", {{"Positon", "Garage"}}}}, [](MenuWorld& m) { return m.ui.popup() == SubMenuNames::NO_VIDEO_POPUP; }},
   };

@@ -1,0 +1,16 @@
+#include "game/promo/promo_click_controller.h"
+
+#include "game/promo/promo_button.h"
+
+PromoClickController::PromoClickController() {
+  expose("refreshPromoData", &PromoClickController::refreshPromoData);
+  expose("PromoteGame", &PromoClickController::PromoteGame);
+}
+
+void PromoClickController::refreshPromoData() {
+  refreshPromoButton(engine(), {promoSpriteList, promo, promoImage.getIfAlive()});
+}
+
+void PromoClickController::PromoteGame() {
+  pressPromoButton(engine(), {promoSpriteList, promo, promoImage.getIfAlive()});
+}
