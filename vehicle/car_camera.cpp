@@ -128,7 +128,8 @@ void CarCamera::applyFieldOfView() {
   if (!camera_) return;
   float speed = 0;
   if (auto* rb = target->GetComponent<Rigidbody>()) speed = rb->velocity().length();
-  camera_->fieldOfView = baseFieldOfView + speedFieldOfView * std::clamp(speed / 40.0f, 0.0f, 1.0f);
+  const float own = baseFieldOfView + speedFieldOfView * std::clamp(speed / 40.0f, 0.0f, 1.0f);
+  camera_->fieldOfView = std::max(own, minimumFieldOfView);
 }
 
 void CarCamera::LateUpdate() {

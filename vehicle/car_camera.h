@@ -28,6 +28,9 @@ class CarCamera : public kv::Component {
   float lookAhead = 3;            // metres ahead of the roof the camera looks
   float obstacleMargin = 0.4f;    // metres kept in front of an obstacle
   float baseFieldOfView = 60, speedFieldOfView = 12;  // widens with speed
+  // A wider view another component holds the camera at for a while (the
+  // level's start swoop); the rig never draws narrower than it. 0: none.
+  float minimumFieldOfView = 0;
 
   // The camera component whose enabled flag switches the rig's view on and off.
   kv::Camera* camera() const { return camera_; }

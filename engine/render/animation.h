@@ -33,19 +33,31 @@ class Animator : public Component {
   std::map<std::string, int> ints_;
 };
 
+enum class WrapMode { Once, Loop, PingPong, ClampForever };
+
 class Animation : public Component {
  public:
   std::string clip;  // default clip
+  WrapMode wrapMode = WrapMode::Once;
   void Play() { Play(clip); }
   void Play(const std::string& name) { playing_ = name; ++plays_; }
+  // Blends into a clip; the model switches at once and counts it as a play.
+  void CrossFade(const std::string& name) { Play(name); ++crossFades_; }
   void Stop() { playing_.clear(); }
   bool isPlaying() const { return !playing_.empty(); }
   const std::string& playing() const { return playing_; }
   int playCount() const { return plays_; }
+  int crossFadeCount() const { return crossFades_; }
+  // A clip's playback time in seconds, set by the game and advanced by
+  // whatever draws the clip.
+  void setTime(const std::string& name, float seconds) { times_[name] = seconds; }
+  float time(const std::string& name) const { auto it = times_.find(name); return it == times_.end() ? 0 : it->second; }
 
  private:
   std::string playing_;
   int plays_ = 0;
+  int crossFades_ = 0;
+  std::map<std::string, float> times_;
 };
 
 }  // namespace kv
