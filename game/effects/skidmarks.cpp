@@ -81,13 +81,15 @@ void SAICSkidmarks::UpdateSkidmarksMesh() {
   updated = false;
   if (!mesh_) return;
   Mesh& m = *mesh_;
-  m.Clear();  // keeps the arrays' capacity: a rebuild of the same size allocates nothing
 
   const std::size_t used = static_cast<std::size_t>(std::min(maxMarks, numMarks));
   std::size_t k = 0;
   for (std::size_t i = 0; i < used; ++i)
     if (drawable(skidmarks[i])) ++k;
 
+  // Every element below is rewritten, so the mesh's arrays are resized in
+  // place rather than cleared and refilled: a rebuild of the same size
+  // neither allocates nor writes anything twice.
   m.vertices.resize(4 * k);
   m.normals.resize(4 * k);
   m.tangents.resize(4 * k);
