@@ -1,5 +1,6 @@
 #include "frontend/screenshot.h"
 
+#include <stb_image_resize.h>
 #include <stb_image_write.h>
 
 #include <filesystem>
@@ -24,6 +25,16 @@ RgbaImage readFramebuffer(int width, int height) {
   // The window has no use for alpha: store opaque pixels.
   for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
   return img;
+}
+
+RgbaImage enlarged(const RgbaImage& image, int factor) {
+  if (factor <= 1 || image.width <= 0 || image.height <= 0) return image;
+  RgbaImage out;
+  out.width = image.width * factor;
+  out.height = image.height * factor;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
+  stbir_resize_uint8(image.pixels.data(), image.width, image.height, 0, out.pixels.data(), out.width, out.height, 0, 4);
+  return out;
 }
 
 bool writePng(const std::string& path, const RgbaImage& image, std::string& error) {

@@ -35,19 +35,38 @@ T* live(const kv::GameObject& go) {
   return c && c->isActiveAndEnabled() ? c : nullptr;
 }
 
+// A UI object's scale (x, y) shrinks or grows it and everything under it
+// about its pivot: units map to the screen by p ↦ origin + p × factor.
+struct Zoom {
+  kv::Vec2 origin{0, 0}, factor{1, 1};
+  kv::Vec2 apply(kv::Vec2 p) const { return {origin.x + p.x * factor.x, origin.y + p.y * factor.y}; }
+};
+
 struct Walker {
   CanvasLayout& out;
   float scale;
 
   // `units` is the parent's rectangle in reference units.
-  void visit(kv::GameObject& go, int parent, const Rect& parentUnits, int control) {
+  void visit(kv::GameObject& go, int parent, const Rect& parentUnits, int control, Zoom zoom = Zoom{}) {
     Rect units = parentUnits;
+    kv::Vec2 pivot{0.5f, 0.5f};
     if (parent >= 0)
-      if (auto* rt = go.GetComponent<kv::RectTransform>()) units = resolveRect(parentUnits, specOf(*rt));
+      if (auto* rt = go.GetComponent<kv::RectTransform>()) {
+        units = resolveRect(parentUnits, specOf(*rt));
+        pivot = rt->pivot;
+      }
+    const kv::Vec3 s = go.transform().localScale();
+    if (parent >= 0 && (s.x != 1 || s.y != 1)) {
+      const kv::Vec2 p{units.x + units.w * pivot.x, units.y + units.h * pivot.y};
+      zoom.origin = {zoom.origin.x + p.x * zoom.factor.x * (1 - s.x), zoom.origin.y + p.y * zoom.factor.y * (1 - s.y)};
+      zoom.factor = {zoom.factor.x * s.x, zoom.factor.y * s.y};
+    }
     UiNode node;
     node.object = &go;
     node.parent = parent;
-    node.rect = {units.x * scale, units.y * scale, units.w * scale, units.h * scale};
+    const kv::Vec2 lo = zoom.apply({units.x, units.y});
+    node.rect = {lo.x * scale, lo.y * scale, units.w * zoom.factor.x * scale, units.h * zoom.factor.y * scale};
+    node.scale = std::max(0.0f, std::min(zoom.factor.x, zoom.factor.y));
     node.image = live<kv::Image>(go);
     node.text = live<kv::Text>(go);
     node.button = live<kv::Button>(go);
@@ -59,7 +78,7 @@ struct Walker {
     node.raycastTarget = parent >= 0 && ((node.image && node.image->raycastTarget) || node.button || node.toggle);
     out.nodes.push_back(node);
     for (kv::GameObject* child : go.children())
-      if (child->activeSelf() && !child->destroyQueued()) visit(*child, index, units, control);
+      if (child->activeSelf() && !child->destroyQueued()) visit(*child, index, units, control, zoom);
   }
 };
 

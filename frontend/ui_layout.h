@@ -46,6 +46,7 @@ struct UiNode {
   kv::GameObject* object = nullptr;
   int parent = -1;
   Rect rect;               // pixels
+  float scale = 1;         // the object's own and its parents' UI scale (text follows it)
   kv::Image* image = nullptr;
   kv::Text* text = nullptr;
   kv::Button* button = nullptr;

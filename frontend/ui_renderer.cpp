@@ -263,7 +263,7 @@ void UiRenderer::drawCanvas(const CanvasLayout& canvas, const UiPointer& pointer
     if (node.text) {
       const kv::Text& t = *node.text;
       const bool shade = luminance(t.color) > 0.45f;
-      text(t.text, node.rect, t.fontSize * canvas.scale, t.color, t.alignment, t.bold, shade);
+      text(t.text, node.rect, t.fontSize * canvas.scale * node.scale, t.color, t.alignment, t.bold, shade);
     }
   }
 }

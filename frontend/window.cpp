@@ -79,6 +79,7 @@ Window::Window(kv::Engine& engine, WindowOptions options)
   if (!context_) throw std::runtime_error(std::string("Cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
   SDL_GL_GetDrawableSize(window_.get(), &width_, &height_);
+  engine_.system<kv::ScreenCapture>().attachDisplay(true);
 
   for (const char* path : {kFontRegular, kFontBold}) {
     std::string error;
@@ -105,6 +106,7 @@ Window::Window(kv::Engine& engine, WindowOptions options)
 }
 
 Window::~Window() {
+  engine_.system<kv::ScreenCapture>().attachDisplay(false);
   if (auto& platform = engine_.services().platform) platform->clipboardHook = nullptr;
 }
 
@@ -365,8 +367,24 @@ void Window::takePendingShots() {
   }
 }
 
+// Captures the game asked for (the developer screenshot key), at their size factor.
+void Window::takeRequestedCaptures() {
+  auto* capture = engine_.findSystem<kv::ScreenCapture>();
+  if (!capture) return;
+  for (const kv::ScreenCaptureRequest& r : capture->take()) {
+    std::string error;
+    if (!writePng(r.path, enlarged(readPixels(), r.superSize), error)) {
+      engine_.log().warning("Screenshot not saved: " + error);
+      continue;
+    }
+    saved_.push_back(r.path);
+    engine_.log().info("Screenshot saved: " + r.path);
+  }
+}
+
 void Window::present() {
   takePendingShots();
+  takeRequestedCaptures();
   SDL_GL_SwapWindow(window_.get());
   times_.drawing = secondsBetween(drawStart_, SDL_GetPerformanceCounter());
   scene_->setRenderScale(scaleControl_.update(times_.drawing));

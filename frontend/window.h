@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/render/screen_capture.h"
 #include "frontend/audio_output.h"
 #include "frontend/font.h"
 #include "frontend/input_map.h"
@@ -130,6 +131,7 @@ class Window {
   void drawFrameCounter();
   void followQuality();
   void takePendingShots();
+  void takeRequestedCaptures();
   std::string nextShotPath(const std::string& label);
 
   // SDL's video and controller subsystems, for the window's lifetime.

@@ -7,6 +7,7 @@
 #include "content/level/desktop_hud.h"
 #include "content/level/level_look.h"
 #include "content/level/level_ui.h"
+#include "content/level/scene_effects.h"
 #include "content/level/scene_parts.h"
 #include "content/level/vehicle_templates.h"
 #include "content/scene_audio.h"
@@ -27,7 +28,11 @@ namespace content {
 
 using namespace content::level;
 
-LevelScene loadLevelContent(const std::string& contentFolder) { return loadLevelScene(contentFolder + "/levels"); }
+LevelScene loadLevelContent(const std::string& contentFolder) {
+  LevelScene scene = loadLevelScene(contentFolder + "/levels");
+  loadWeather(contentFolder + "/levels");  // checked with the rest; built with the scene
+  return scene;
+}
 
 LevelScene loadLevelContent() { return loadLevelContent(builtInContentDir()); }
 
@@ -113,6 +118,9 @@ void buildMegaRampCity(kv::Engine& e) {
   std::vector<BuiltCourse> career, mega;
   for (const Course& c : data.career) career.push_back(buildCourse(e, courses, c, false, true, kit));
   for (const Course& c : data.mega) mega.push_back(buildCourse(e, courses, c, true, true, kit));
+  dressCourse(e, free, data.free, false, look);
+  for (std::size_t i = 0; i < career.size(); ++i) dressCourse(e, career[i], data.career[i], false, look);
+  for (std::size_t i = 0; i < mega.size(); ++i) dressCourse(e, mega[i], data.mega[i], true, look);
 
   // The level controller, created after the courses so that its awake finds them.
   auto& lmGo = e.createObject("LevelsManager");
@@ -163,6 +171,14 @@ void buildMegaRampCity(kv::Engine& e) {
   e.createObject("BackKey").AddComponent<BackController>();
   buildDesktopKeys(e, ui, spawner, buildControlsOverlay(e), buttons);
   buildHudGuides(e, ui, buttons);
+
+  SceneEffectsKit effects;
+  effects.look = &look;
+  effects.rig = &rig;
+  effects.hud = &ui.hud->gameObject();
+  effects.loadingCover = ui.loading;
+  effects.weather = loadWeather(contentDir(e) + "/levels");
+  buildSceneEffects(e, effects);
 }
 
 }  // namespace content

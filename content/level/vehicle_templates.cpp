@@ -1,5 +1,6 @@
 #include "content/level/vehicle_templates.h"
 
+#include "content/level/scene_effects.h"
 #include "content/level/scene_parts.h"
 #include "content/level/vehicle_effects.h"
 #include "content/level/vehicle_model.h"
@@ -135,6 +136,7 @@ kv::Prefab vehicleTemplate(const VehicleLook& look, vehicle::VehicleRole role) {
                       const bool player = blueprint.role == vehicle::VehicleRole::Player;
                       if (player) root.AddComponent<ImpactDamage>();
                       dress(e, root, look, meshes, player);
+                      addVehicleEffects(root, blueprint.role);
                       return &root;
                     }};
 }

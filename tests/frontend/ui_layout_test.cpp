@@ -99,6 +99,25 @@ TEST(CanvasLayout, NestsRectanglesSkipsInactiveObjectsAndFillsWithoutRectTransfo
   EXPECT_EQ(layout.nodes[3].parent, 2);
 }
 
+TEST(CanvasLayout, AScaledObjectShrinksWithItsChildrenAboutItsPivot) {
+  kv::test::TestWorld world;
+  auto& canvasObj = world->createObject("Canvas");
+  auto& canvas = canvasObj.AddComponent<kv::Canvas>();
+  auto& panel = world->createObject("Popup", &canvasObj);
+  panel.AddComponent<kv::RectTransform>().sizeDelta = {400, 200};  // centred: x 440..840, y 260..460
+  auto& corner = world->createObject("Corner", &panel);
+  auto& crt = corner.AddComponent<kv::RectTransform>();
+  crt.anchorMin = crt.anchorMax = crt.pivot = {0, 1};
+  crt.sizeDelta = {50, 20};  // unscaled: 440..490, 440..460
+
+  panel.transform().setLocalScale({0.5f, 0.25f, 1});
+  const CanvasLayout layout = layoutCanvas(canvas, {1280, 720});
+  expectRect(layout.nodes[1].rect, {540, 335, 200, 50});
+  expectRect(layout.nodes[2].rect, {540, 380, 25, 5});
+  EXPECT_FLOAT_EQ(layout.nodes[2].scale, 0.25f);
+  EXPECT_FLOAT_EQ(layout.nodes[0].scale, 1);
+}
+
 TEST(CanvasLayout, CanvasesDrawBySortingOrderThenInTheOrderGiven) {
   kv::test::TestWorld world;
   auto& a = world->createObject("A").AddComponent<kv::Canvas>();

@@ -268,6 +268,24 @@ TEST_F(WindowTest, KeysReachTheGameFocusLossReleasesThemAndF12SavesAScreenshot) 
   EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
+TEST_F(WindowTest, ScreenCapturesTheGameAsksForAreSavedAtTheirSizeFactor) {
+  KV_NEEDS_DISPLAY();
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  open(o);
+  test::buildTestScene(world.engine());
+  const std::string path = world.dataDir().file("2026-12-25_03-04-05.png");
+  world.engine().system<kv::ScreenCapture>().CaptureScreenshot(path, 4);
+  frames(1);
+  window->present();
+  ASSERT_EQ(window->screenshotsSaved(), std::vector<std::string>{path});
+  int w = 0, h = 0, n = 0;
+  ASSERT_TRUE(stbi_info(path.c_str(), &w, &h, &n));
+  EXPECT_EQ(w, 4 * window->width());
+  EXPECT_EQ(h, 4 * window->height());
+}
+
 TEST_F(WindowTest, MaterialTexturesFromPixelsOrFilesWithTheirOffset) {
   KV_NEEDS_DISPLAY();
   kv::test::TempDir assets;
