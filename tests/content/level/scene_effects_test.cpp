@@ -49,9 +49,15 @@ TEST(WeatherFile, ListsTheLevelsWithWeatherAndRejectsWhatItCannotMean) {
 TEST(SceneEffects, ARainyCareerLevelHasItsRainMarksArrowSwoopAndScenery) {
   LevelRun run;
   run.enter(GAME_MODES::LEVEL, 4, false);  // the shipped weather file makes it rain here
-  ASSERT_TRUE(run.until([&] { return MConstants::isGameStarted; }, 30));
-  run.frame();
   kv::Engine& e = run.engine();
+  // The swoop waits for the start sequence to hand over the car.
+  auto swoop = [&] {
+    auto* s = e.findObjectOfType<FieldOfViewWithTime>(true);
+    return s && s->enabled();
+  };
+  run.frame();
+  ASSERT_TRUE(run.until(swoop, 30));
+  run.frame();
 
   auto* weather = e.findObjectOfType<WeatherEffcetManager>();
   ASSERT_NE(weather, nullptr);
