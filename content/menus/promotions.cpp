@@ -73,11 +73,12 @@ void panel(MenuBuild& b, kv::GameObject& mainMenu) {
 
 }  // namespace
 
-void buildPromotions(MenuBuild& b) {
+void buildPromotionPanel(MenuBuild& b) {
   kv::GameObject& mainMenu = *b.screens[static_cast<int>(MenuNames::MAIN_MENU)];
   mainMenuButton(b, mainMenu);
-  exitPopupButton(b);
   panel(b, mainMenu);
 }
+
+void buildPromotions(MenuBuild& b) { exitPopupButton(b); }
 
 }  // namespace content::menus

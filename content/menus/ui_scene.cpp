@@ -28,6 +28,7 @@ void buildUIScene(kv::Engine& engine, const MenuSettings& settings) {
   menus::buildLevelScreen(b);
   menus::buildShowroomScreen(b);
   menus::buildTopBar(b);  // after the screens, so it draws over them
+  menus::buildPromotionPanel(b);
   menus::buildPopups(b);
   menus::buildPromotions(b);
 

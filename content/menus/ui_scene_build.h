@@ -60,8 +60,11 @@ void buildLevelScreen(MenuBuild& b);
 void buildShowroomScreen(MenuBuild& b);
 GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle,
                            const std::vector<level::VehicleLook>& looks);
+// The main menu's promoted-game button and the panel, before the popups so
+// that a popup opened over the panel (the back key's exit popup) shows.
+void buildPromotionPanel(MenuBuild& b);
 void buildPopups(MenuBuild& b);
-// After the screens and popups: the promoted-game buttons and the panel.
+// After the popups: the exit popup's promoted-game button.
 void buildPromotions(MenuBuild& b);
 
 }  // namespace content::menus
