@@ -1,7 +1,8 @@
 #pragma once
 // The level clock on the HUD: counts down in career timed missions (ending
 // the attempt when the budget is spent), counts up everywhere else, and rates
-// a finished attempt with one to three stars.
+// a finished attempt with one to three stars: by the share of the budget left,
+// or in a survival mission by the health left.
 #include <string>
 
 #include "engine/core/engine.h"
