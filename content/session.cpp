@@ -20,6 +20,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   config.log = &log_;
   auto services = kv::makeServices(config);
   log_.openFile(services->dataDirectory->file("korvath.log"));
+  if (!options.contentDir.empty()) log_.info("Content folder: " + options.contentDir);
   engine_ = std::make_unique<kv::Engine>(std::move(services));
   if (auto& prefs = engine_->services().prefs) kv::loadAudioLevels(*prefs, engine_->audio());
 }

@@ -7,11 +7,12 @@ PACKAGES=(
   cmake ninja-build g++ clang pkg-config git
   libbullet-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri
-  libimgui-dev libstb-dev libglm-dev fonts-dejavu-core
+  libstb-dev libglm-dev fonts-dejavu-core
   nlohmann-json3-dev libcli11-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base
+  dpkg-dev desktop-file-utils appstream man-db
   mono-mcs mono-runtime
 )
 

@@ -2,10 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/command_line.h"
+
 std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
   CLI::App app{"Korvath: a landscape stunt-driving game.\n"
                "Opens a window when a display is available; otherwise, or with --headless,\n"
                "runs on a virtual clock (the autoplay demo when nothing else is asked)."};
+  app.set_version_flag("--version", std::string("korvath ") + KORVATH_VERSION, "Print the version and exit");
   app.add_flag("--headless", out.headless, "Run without a window, on the virtual clock");
   app.add_option("--data-dir", out.dataDir, "Directory of the player's files (default: KORVATH_DATA_DIR or $XDG_DATA_HOME/korvath)");
   app.add_option("--content-dir", out.contentDir,
@@ -14,13 +17,13 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
   app.add_option("--seed", out.seed, "Seed of the random source");
   app.add_option("--analytics-collector", out.analyticsCollector,
                  "Also post analytics events to this http(s) address (default: KORVATH_ANALYTICS_COLLECTOR, else none)");
-  app.add_option("--seconds", out.seconds, "Virtual seconds to run headless, then exit")->check(CLI::PositiveNumber);
+  app.add_option("--seconds", out.seconds, "Virtual seconds to run headless, then exit")->check(cli::aboveZero(false));
   app.add_option("--scene", out.scene, "Scene to start in (default: the boot scene)");
   std::string level = "info";
   app.add_option("--log-level", level, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "warn", "error", "off"}));
   auto* play = app.add_option("--play", out.play, "Enter a level directly: career:N, mega:N or free; the autopilot drives");
-  app.add_option("--vehicle", out.vehicle, "Vehicle (1-based) for --play")->check(CLI::PositiveNumber);
+  app.add_option("--vehicle", out.vehicle, "Vehicle (1-based) for --play")->check(cli::aboveZero(true));
   app.add_flag("--unlock", out.unlock,
                "Let --play open a level the profile has locked (and every level below it), for good")
       ->needs(play);
@@ -32,14 +35,14 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    return cli::finishParse(app, e, "korvath");
   }
   kv::parseLogLevel(level, out.logLevel);
   if (!window.empty()) {
     int w = 0, h = 0;
     if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2 || w < 320 || h < 200 || w > 8192 || h > 8192) {
-      std::fprintf(stderr, "--window: expected WxH, for example 1280x720\n");
-      return 2;
+      std::fprintf(stderr, "korvath: --window: expected WxH from 320x200 to 8192x8192, for example 1280x720\n");
+      return cli::kUsageError;
     }
     out.windowWidth = w;
     out.windowHeight = h;

@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/command_line.h"
 #include "engine/core/log.h"
 #include "engine/services/dir_lock.h"
 #include "engine/services/files.h"
@@ -328,12 +329,17 @@ int main(int argc, char** argv) {
   CLI::App app{"Shows or writes Korvath's save files (GameState.Gd, Promodata.Gd) as JSON."};
   app.footer(kFormatHelp);
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("korvath-profile ") + KORVATH_VERSION, "Print the version and exit");
   std::string file;
   auto* showCmd = app.add_subcommand("show", "Print FILE as JSON on standard output");
   showCmd->add_option("FILE", file, "GameState.Gd or Promodata.Gd")->required();
   auto* writeCmd = app.add_subcommand("write", "Read JSON from standard input and replace FILE atomically");
   writeCmd->add_option("FILE", file, "the file to write")->required();
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli::finishParse(app, e, "korvath-profile");
+  }
   try {
     return showCmd->parsed() ? show(file) : write(file);
   } catch (const std::exception& e) {
