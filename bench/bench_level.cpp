@@ -22,7 +22,7 @@ struct Attempt {
   std::unique_ptr<kv::Engine> engine;
   std::unique_ptr<content::PlayDriver> driver;
 
-  explicit Attempt(int level) {
+  explicit Attempt(int level, bool backgroundSaves = true) {
     log.setStderr(false);
     log.setLevel(kv::LogLevel::Error);
     const std::string dir = (std::filesystem::temp_directory_path() / "korvath-bench-level").string();
@@ -31,6 +31,7 @@ struct Attempt {
     cfg.dataDir = dir;
     cfg.seed = 1;
     cfg.log = &log;
+    cfg.backgroundSaves = backgroundSaves;
     engine = std::make_unique<kv::Engine>(kv::makeServices(cfg));
     MConstants::ResetForNewRun();
     content::PlayRequest request;
@@ -62,20 +63,37 @@ void BM_CareerLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CareerLevelFrame)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// A whole attempt, scene load included, on the virtual clock.
+// A whole attempt, scene load included, on the virtual clock. The second
+// argument writes the saves on the writer thread (1, as the game does) or on
+// the main thread (0). Counters: the slowest frame after the scene's first
+// second, and the frame on which the result screen came up (it saves). Only
+// the game's frame is timed: the runner, which waits for the saves to check
+// them once the result screen shows, is not.
 void BM_WholeAttempt(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   const int level = static_cast<int>(state.range(0));
-  double gameSeconds = 0, wallSeconds = 0;
+  const bool background = state.range(1) != 0;
+  double gameSeconds = 0, wallSeconds = 0, worstFrame = 0, resultFrame = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    Attempt attempt(level);
-    while (!attempt.driver->finished()) attempt.frame();
-    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto t0 = Clock::now();
+    Attempt attempt(level, background);
+    for (int frame = 0; !attempt.driver->finished(); ++frame) {
+      const bool shown = attempt.driver->reported();
+      const auto f0 = Clock::now();
+      attempt.engine->frame(kFrame);
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
+      attempt.driver->frame(*attempt.engine);
+      if (frame >= 60) worstFrame = std::max(worstFrame, ms);
+      if (!shown && attempt.driver->reported()) resultFrame = std::max(resultFrame, ms);
+    }
+    wallSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
     gameSeconds += attempt.engine->time().time;
   }
   state.counters["realtime_factor"] = gameSeconds / wallSeconds;
+  state.counters["worst_frame_ms"] = worstFrame;
+  state.counters["result_frame_ms"] = resultFrame;
 }
-BENCHMARK(BM_WholeAttempt)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeAttempt)->Args({7, 1})->Args({10, 1})->Args({7, 0})->Args({10, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

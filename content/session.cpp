@@ -18,6 +18,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   config.seed = options.seed;
   config.headless = options.headless;
   config.log = &log_;
+  config.backgroundSaves = true;  // a save never holds up a frame
   auto services = kv::makeServices(config);
   log_.openFile(services->dataDirectory->file("korvath.log"));
   if (!options.contentDir.empty()) log_.info("Content folder: " + options.contentDir);

@@ -10,6 +10,7 @@
 #include "engine/services/platform.h"
 #include "engine/services/prefs.h"
 #include "engine/services/random.h"
+#include "engine/services/save_queue.h"
 #include "engine/services/system_info.h"
 #include "engine/services/web.h"
 
@@ -59,6 +60,7 @@ std::unique_ptr<EngineServices> makeServices(const ServicesConfig& config) {
     }
   }
   s->web->setReachable(s->systemInfo->reachability() != NetworkReachability::NotReachable);
+  s->saves = std::make_unique<SaveQueue>(config.backgroundSaves);
   return s;
 }
 

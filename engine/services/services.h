@@ -18,6 +18,7 @@ class Platform;
 class SystemInfo;
 class AnalyticsService;
 class MainThreadDispatcher;
+class SaveQueue;
 
 struct ServicesConfig {
   // Explicit data directory (--data-dir). Empty: KORVATH_DATA_DIR, then the XDG default.
@@ -29,6 +30,9 @@ struct ServicesConfig {
   // Address of the analytics collector (--analytics-collector). Empty:
   // KORVATH_ANALYTICS_COLLECTOR, else none (events stay in analytics.jsonl).
   std::string analyticsCollector;
+  // The player's files are written by a writer thread (the game) rather than
+  // at once on the main thread (the default, which tests rely on).
+  bool backgroundSaves = false;
 };
 
 struct EngineServices {
@@ -43,6 +47,9 @@ struct EngineServices {
   std::unique_ptr<SystemInfo> systemInfo;
   std::unique_ptr<AnalyticsService> analytics;
   std::unique_ptr<MainThreadDispatcher> dispatcher;
+  // Last, so that it goes first: its destruction waits for the saves in
+  // flight while everything they report to still exists.
+  std::unique_ptr<SaveQueue> saves;
 
   EngineServices();
   ~EngineServices();

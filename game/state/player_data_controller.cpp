@@ -1,6 +1,7 @@
 #include "game/state/player_data_controller.h"
 
 #include "engine/services/data_dir.h"
+#include "engine/services/save_queue.h"
 #include "engine/services/services.h"
 #include "game/state/profile_file.h"
 #include "game/state/profile_range.h"
@@ -30,6 +31,7 @@ const PlayerData* PlayerDataController::defaults() const {
 void PlayerDataController::Load() {
   // A missing file is a first run. An unreadable one has been kept aside
   // (and logged) by the file store; the game then starts as on a first run.
+  engine().services().saves->flush();  // a save still in flight lands first
   ProfileFile store(engine().log());
   ProfileLoad loaded = store.load(path());
   if (loaded.status != ProfileLoad::Status::Loaded) {
@@ -61,8 +63,16 @@ void PlayerDataController::LoadSaveDeafultData() {
 }
 
 void PlayerDataController::Save() {
+  // Serialized and checked here; the writing (and its flushes to disk) is the
+  // save queue's, off the main thread in the game.
   ProfileFile store(engine().log());
-  lastSaveOk_ = static_cast<bool>(store.save(path(), playerData));
+  store.save(path(), playerData, *engine().services().saves,
+             [ok = lastSaveOk_](const kv::FileResult& r) { ok->store(static_cast<bool>(r)); });
+}
+
+bool PlayerDataController::lastSaveSucceeded() const {
+  engine().services().saves->flush();
+  return lastSaveOk_->load();
 }
 
 void PlayerDataController::HandleIncreamentData() {

@@ -1,6 +1,8 @@
 #pragma once
 // The profile store: owns the live profile, loads GameState.Gd at creation
 // (or makes a new profile from the designer's defaults) and saves it whole.
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -31,10 +33,12 @@ class PlayerDataController : public kv::Component {
   // The file's path: the persistent data directory followed by fileName.
   std::string path() const;
   // Whether the last save reached the disk (a failed save is logged and the
-  // game goes on with the profile in memory).
-  bool lastSaveSucceeded() const { return lastSaveOk_; }
+  // game goes on with the profile in memory). Waits for saves still being
+  // written.
+  bool lastSaveSucceeded() const;
 
  private:
   const PlayerData* defaults() const;
-  bool lastSaveOk_ = true;
+  // Set by whoever writes the file: with background saves, the writer thread.
+  std::shared_ptr<std::atomic<bool>> lastSaveOk_ = std::make_shared<std::atomic<bool>>(true);
 };

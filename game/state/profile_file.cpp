@@ -16,10 +16,20 @@ ProfileLoad ProfileFile::load(const std::string& path) {
   return result;
 }
 
+namespace {
+
+void checkProfileBytes(std::string_view written) {
+  if (encodeProfile(decodeProfile(written)) != written)
+    throw std::runtime_error("the profile reads back with different values");
+}
+
+}  // namespace
+
 kv::FileResult ProfileFile::save(const std::string& path, const PlayerDataSerializeable& profile) {
-  const std::string bytes = encodeProfile(profile);
-  return file_.save(path, bytes, [](std::string_view written) {
-    if (encodeProfile(decodeProfile(written)) != written)
-      throw std::runtime_error("the profile reads back with different values");
-  });
+  return file_.save(path, encodeProfile(profile), checkProfileBytes);
+}
+
+void ProfileFile::save(const std::string& path, const PlayerDataSerializeable& profile, kv::SaveQueue& queue,
+                       kv::SaveQueue::Done done) {
+  file_.save(path, encodeProfile(profile), checkProfileBytes, queue, std::move(done));
 }

@@ -28,6 +28,9 @@ class ProfileFile {
   // Serializes to memory, reads that back as a check, then replaces the file
   // atomically. A failed save is logged and leaves the old file as it was.
   kv::FileResult save(const std::string& path, const PlayerDataSerializeable& profile);
+  // The same, written by the queue; done hears the outcome.
+  void save(const std::string& path, const PlayerDataSerializeable& profile, kv::SaveQueue& queue,
+            kv::SaveQueue::Done done);
 
  private:
   nrbf::GraphFile file_;

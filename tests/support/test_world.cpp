@@ -25,7 +25,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-TestWorld::TestWorld(std::uint64_t seed) {
+TestWorld::TestWorld(std::uint64_t seed, bool backgroundSaves) {
   log_.setStderr(std::getenv("KORVATH_TEST_LOG") != nullptr);
   log_.setLevel(LogLevel::Debug);
   capture_ = std::make_unique<LogCapture>(log_);
@@ -34,6 +34,7 @@ TestWorld::TestWorld(std::uint64_t seed) {
   cfg.seed = seed;
   cfg.headless = true;
   cfg.log = &log_;
+  cfg.backgroundSaves = backgroundSaves;
   engine_ = std::make_unique<Engine>(makeServices(cfg));
 }
 

@@ -26,7 +26,7 @@ class TempDir {
 
 class TestWorld {
  public:
-  explicit TestWorld(std::uint64_t seed = 1234);
+  explicit TestWorld(std::uint64_t seed = 1234, bool backgroundSaves = false);
   ~TestWorld();
 
   Engine& engine() { return *engine_; }

@@ -43,15 +43,38 @@ FileLoad GraphFile::load(const std::string& path, const Decode& decode) {
 }
 
 kv::FileResult GraphFile::save(const std::string& path, std::string_view bytes, const Check& check) {
-  kv::FileResult result;
+  kv::FileResult result = refusal(bytes, check);
+  if (result) result = kv::writeFileAtomically(path, bytes);  // refuses a file kept out
+  if (!result) logFailure(log_, label_, path, result);
+  return result;
+}
+
+void GraphFile::save(const std::string& path, std::string bytes, const Check& check, kv::SaveQueue& queue,
+                     kv::SaveQueue::Done done) {
+  if (kv::FileResult refused = refusal(bytes, check); !refused) {
+    logFailure(log_, label_, path, refused);
+    if (done) done(refused);
+    return;
+  }
+  // The queue may report after this object is gone: the report takes copies.
+  queue.submit(path, std::move(bytes), [&log = log_, label = label_, path, done](const kv::FileResult& r) {
+    if (!r) logFailure(log, label, path, r);
+    if (done) done(r);
+  });
+}
+
+kv::FileResult GraphFile::refusal(std::string_view bytes, const Check& check) const {
   try {
     check(bytes);
-    result = kv::writeFileAtomically(path, bytes);
   } catch (const std::exception& e) {
-    result = kv::FileResult::failure(std::string("the serialized data does not read back: ") + e.what());
+    return kv::FileResult::failure(std::string("the serialized data does not read back: ") + e.what());
   }
-  if (!result) log_.error(label_ + ": cannot save " + path + ": " + result.error + "; the previous file is unchanged.");
-  return result;
+  return {};
+}
+
+void GraphFile::logFailure(kv::Log& log, const std::string& label, const std::string& path,
+                           const kv::FileResult& result) {
+  log.error(label + ": cannot save " + path + ": " + result.error + "; the previous file is unchanged.");
 }
 
 }  // namespace nrbf

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/files.h"
+#include "engine/services/save_queue.h"
 
 namespace nrbf {
 
@@ -40,8 +41,18 @@ class GraphFile {
   // untouched and the failure is logged. An unreadable file that a load (by
   // this object or any other) could not move aside is never replaced.
   kv::FileResult save(const std::string& path, std::string_view bytes, const Check& check);
+  // The same through a save queue: the bytes are checked here and written by
+  // the queue, which reports the outcome to done (and logs a failure). Bytes
+  // that do not read back are refused at once; a file kept out, by the queue.
+  void save(const std::string& path, std::string bytes, const Check& check, kv::SaveQueue& queue,
+            kv::SaveQueue::Done done);
 
  private:
+  // Why bytes may not be saved (they do not read back), or success.
+  kv::FileResult refusal(std::string_view bytes, const Check& check) const;
+  static void logFailure(kv::Log& log, const std::string& label, const std::string& path,
+                         const kv::FileResult& result);
+
   kv::Log& log_;
   std::string label_;
 };

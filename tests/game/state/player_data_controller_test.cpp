@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/state/profile_file.h"
 #include "tests/support/game_fixtures.h"
 
 namespace {
@@ -54,6 +55,25 @@ TEST(PlayerDataController, DamagedFileIsKeptAsideAndANewProfileMade) {
     if (e.path().filename().string().rfind("GameState.Gd.unreadable-", 0) == 0) ++aside;
   EXPECT_EQ(aside, 1);
   EXPECT_TRUE(w.logs().contains("GameState.Gd"));
+}
+
+TEST(PlayerDataController, BackgroundSavesLandWithTheLastStateAndReportFailures) {
+  kv::test::TestWorld w(1234, /*backgroundSaves=*/true);
+  auto& store = kv::test::makeProfileStore(w);
+  for (int gold = 1; gold <= 20; ++gold) {
+    store.playerData.PlayerGold = gold;
+    store.Save();
+  }
+  EXPECT_TRUE(store.lastSaveSucceeded());  // waits for the writer
+  ProfileFile file(w.log());
+  EXPECT_EQ(file.load(w.dataDir().file("GameState.Gd")).profile.PlayerGold, 20);
+
+  // A directory where the file belongs: the rename fails and says so.
+  std::filesystem::remove(w.dataDir().file("GameState.Gd"));
+  std::filesystem::create_directories(w.dataDir().file("GameState.Gd") + "/inside");
+  store.Save();
+  EXPECT_FALSE(store.lastSaveSucceeded());
+  EXPECT_TRUE(w.logs().contains("cannot save"));
 }
 
 }  // namespace
