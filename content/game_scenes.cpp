@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "content/content_cache.h"
 #include "content/content_dir.h"
 #include "content/level/level_scene.h"
 #include "content/menus/boot_scene.h"
@@ -30,9 +31,10 @@ void registerGameScenes(kv::Engine& engine) {
   // Every designer file is read and checked once here, so a malformed or
   // self-contradicting file stops start-up instead of a scene later.
   const std::string folder = contentDir(engine);
-  const MenuSettings menus = loadMenuSettings(folder);
+  ContentCache& cache = contentCache(engine);
+  const MenuSettings& menus = cache.menus();
   MConstants::RATE_US = menus.links.storePage;
-  checkDesignerData(loadDefaultData(folder), loadLevelContent(folder), folder);
+  checkDesignerData(cache.defaults(), cache.levels(), folder);
 
   engine.registerScene("Boot", buildBootScene);
   engine.registerScene("UIScene", [menus](kv::Engine& e) { buildUIScene(e, menus); });

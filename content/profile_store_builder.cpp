@@ -1,5 +1,6 @@
 #include "content/profile_store_builder.h"
 
+#include "content/content_cache.h"
 #include "content/content_dir.h"
 #include "content/default_data_loader.h"
 
@@ -12,7 +13,7 @@ PlayerDataDefaults loadDefaultData() { return loadDefaultData(builtInContentDir(
 PlayerDataController& buildProfileStore(kv::Engine& engine) {
   // The defaults are read before any object exists, so a malformed file stops
   // start-up without leaving half a store behind.
-  PlayerDataDefaults values = loadDefaultData(contentDir(engine));
+  const PlayerDataDefaults& values = contentCache(engine).defaults();
   kv::Engine::ConstructionScope scope(engine);
   auto& root = engine.createObject("PlayerDataController");
   auto& defaultsObject = engine.createObject("DefaultPlayerData", &root);

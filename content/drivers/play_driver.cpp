@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "content/content_cache.h"
 #include "content/content_dir.h"
 #include "content/drivers/attempt_result.h"
 #include "content/level/scene_parts.h"
@@ -58,12 +59,13 @@ void PlayDriver::fail(kv::Engine& engine, const std::string& why) {
 }
 
 void PlayDriver::begin(kv::Engine& engine) {
-  level::LevelScene content;
+  const level::LevelScene* loaded = nullptr;
   try {
-    content = loadLevelContent(contentDir(engine));
+    loaded = &contentCache(engine).levels();
   } catch (const std::exception& e) {
     return fail(engine, std::string("Cannot load the level content: ") + e.what());
   }
+  const level::LevelScene& content = *loaded;
   const std::size_t levels = request_.mode == GAME_MODES::MEGA ? content.mega.size() : content.career.size();
   if (request_.mode != GAME_MODES::FREE && static_cast<std::size_t>(request_.level) > levels)
     return fail(engine, "--play: there is no " + std::string(request_.mode == GAME_MODES::MEGA ? "mega" : "career") +

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/content_dir.h"
+#include "content/content_cache.h"
 #include "content/level/course_builder.h"
 #include "content/level/desktop_hud.h"
 #include "content/level/level_look.h"
@@ -92,7 +93,7 @@ MissionText missionFor(const LevelScene& data) {
 }  // namespace
 
 void buildMegaRampCity(kv::Engine& e) {
-  const LevelScene data = loadLevelContent(contentDir(e));
+  const LevelScene& data = contentCache(e).levels();
   const LevelLook look = makeLevelLook();
 
   buildWorld(e, look);

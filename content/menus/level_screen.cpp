@@ -17,7 +17,11 @@ namespace {
 constexpr int kCareerLevels = 15, kMegaLevels = 10, kColumns = 5;
 constexpr float kCellW = 150, kCellH = 132, kGap = 16;
 
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string twoDigits(int n) {
+  std::string digits = std::to_string(n);
+  if (n >= 0 && n < 10) digits.insert(digits.begin(), '0');
+  return digits;
+}
 
 // One level button with its four looks, number and stars.
 LevelUIController& levelCell(MenuBuild& b, kv::GameObject& grid, int id, ui::Rect r) {

@@ -1,12 +1,13 @@
 #include "content/menus/ui_scene.h"
 
+#include "content/content_cache.h"
 #include "content/content_dir.h"
 #include "content/menus/ui_scene_build.h"
 #include "game/menus/main_menu_manager.h"
 
 namespace content {
 
-void buildUIScene(kv::Engine& engine) { buildUIScene(engine, loadMenuSettings(contentDir(engine))); }
+void buildUIScene(kv::Engine& engine) { buildUIScene(engine, contentCache(engine).menus()); }
 
 void buildUIScene(kv::Engine& engine, const MenuSettings& settings) {
   kv::Engine::ConstructionScope scope(engine);
@@ -20,7 +21,7 @@ void buildUIScene(kv::Engine& engine, const MenuSettings& settings) {
 
   auto& menuCanvas = ui::canvas(engine, "MenuCanvas", 0);
   auto& popupCanvas = ui::canvas(engine, "PopupCanvas", 10);
-  menus::MenuBuild b{engine, settings, menus::MenuArt::make(), hub, menuCanvas, popupCanvas};
+  menus::MenuBuild b{engine, settings, contentCache(engine).menuArt(), hub, menuCanvas, popupCanvas};
   b.sounds = menus::buildMenuSounds(engine);
 
   menus::buildMainMenu(b);
