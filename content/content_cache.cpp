@@ -21,6 +21,11 @@ const MenuSettings& ContentCache::menus() {
   return *menus_;
 }
 
+const std::vector<level::WeatherEntry>& ContentCache::weather() {
+  if (!weather_) weather_ = level::loadWeather(contentDir(engine_) + "/levels");
+  return *weather_;
+}
+
 const menus::MenuArt& ContentCache::menuArt() {
   if (!menuArt_) menuArt_ = menus::MenuArt::make();
   return *menuArt_;

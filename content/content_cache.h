@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "content/level/course_data.h"
+#include "content/level/scene_effects.h"
 #include "content/menus/menu_settings.h"
 #include "content/menus/menu_widgets.h"
 #include "engine/core/engine.h"
@@ -26,6 +27,7 @@ class ContentCache : public kv::EngineSystem {
   const level::LevelScene& levels();
   const PlayerDataDefaults& defaults();
   const MenuSettings& menus();
+  const std::vector<level::WeatherEntry>& weather();
   // Made on first use.
   const menus::MenuArt& menuArt();
 
@@ -34,6 +36,7 @@ class ContentCache : public kv::EngineSystem {
   std::optional<level::LevelScene> levels_;
   std::optional<PlayerDataDefaults> defaults_;
   std::optional<MenuSettings> menus_;
+  std::optional<std::vector<level::WeatherEntry>> weather_;
   std::optional<menus::MenuArt> menuArt_;
 };
 

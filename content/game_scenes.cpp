@@ -35,6 +35,7 @@ void registerGameScenes(kv::Engine& engine) {
   const MenuSettings& menus = cache.menus();
   MConstants::RATE_US = menus.links.storePage;
   checkDesignerData(cache.defaults(), cache.levels(), folder);
+  cache.weather();
 
   engine.registerScene("Boot", buildBootScene);
   engine.registerScene("UIScene", [menus](kv::Engine& e) { buildUIScene(e, menus); });

@@ -29,11 +29,7 @@ namespace content {
 
 using namespace content::level;
 
-LevelScene loadLevelContent(const std::string& contentFolder) {
-  LevelScene scene = loadLevelScene(contentFolder + "/levels");
-  loadWeather(contentFolder + "/levels");  // checked with the rest; built with the scene
-  return scene;
-}
+LevelScene loadLevelContent(const std::string& contentFolder) { return loadLevelScene(contentFolder + "/levels"); }
 
 LevelScene loadLevelContent() { return loadLevelContent(builtInContentDir()); }
 
@@ -178,7 +174,7 @@ void buildMegaRampCity(kv::Engine& e) {
   effects.rig = &rig;
   effects.hud = &ui.hud->gameObject();
   effects.loadingCover = ui.loading;
-  effects.weather = loadWeather(contentDir(e) + "/levels");
+  effects.weather = contentCache(e).weather();
   buildSceneEffects(e, effects);
 }
 

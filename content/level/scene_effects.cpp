@@ -1,11 +1,10 @@
 #include "content/level/scene_effects.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "content/designer_file.h"
 #include "content/level/effect_parts.h"
 #include "content/level/textures.h"
 #include "content/strict_entry.h"
@@ -95,11 +94,7 @@ std::vector<WeatherEntry> parseWeather(const std::string& text, const std::strin
 
 std::vector<WeatherEntry> loadWeather(const std::string& dir) {
   const std::string file = dir + "/weather.json";
-  std::ifstream in(file);
-  if (!in) throw CourseDataError(file + ": cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
-  return parseWeather(text.str(), file);
+  return parseWeather(readDesignerFile<CourseDataError>(file), file);
 }
 
 // ---------------------------------------------------------------- looks

@@ -1,5 +1,7 @@
 #include "content/menus/boot_scene.h"
 
+#include "content/content_cache.h"
+
 #include "content/menus/menu_widgets.h"
 #include "content/content_dir.h"
 #include "content/profile_store_builder.h"
@@ -28,7 +30,7 @@ void buildBootScene(kv::Engine& engine) {
   kv::Engine::ConstructionScope scope(engine);
   buildProfileStore(engine);
   buildAnalytics(engine);
-  buildPromoStore(engine, loadPromoContent(contentDir(engine)));
+  buildPromoStore(engine, contentCache(engine).menus().promo);
 
   auto& canvas = ui::canvas(engine, "SplashCanvas", 0);
   menus::backdrop(engine, canvas);
