@@ -94,7 +94,8 @@ AnalyticsDelivery::~AnalyticsDelivery() {
 void AnalyticsDelivery::enqueue(const AnalyticsEvent& event) {
   {
     std::lock_guard lock(mutex_);
-    incoming_.push_back(event);
+    const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    incoming_.push_back({event, wall});
   }
   wake_.notify_all();
 }
@@ -177,10 +178,11 @@ void AnalyticsDelivery::recover() {
   recovered_ = true;
 }
 
-void AnalyticsDelivery::persist(std::vector<AnalyticsEvent>& events) {
-  for (const AnalyticsEvent& e : events) {
+void AnalyticsDelivery::persist(std::vector<Pending>& events) {
+  for (const Pending& pending : events) {
+    const AnalyticsEvent& e = pending.event;
     const std::uint64_t seq = nextSeq_++;
-    json line = {{"seq", seq}, {"t", e.t}, {"event", e.name}, {"params", e.params}};
+    json line = {{"seq", seq}, {"t", e.t}, {"wall", pending.wall}, {"event", e.name}, {"params", e.params}};
     const std::string bytes = line.dump(-1, ' ', false, json::error_handler_t::replace);
     if (auto r = writeFileAtomically(eventPath(seq), bytes); !r) {
       log_.error("Analytics queue: event " + e.name + " not queued: " + r.error);
@@ -301,7 +303,7 @@ void AnalyticsDelivery::run() {
   const auto flushDelay =
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(config_.flushDelaySeconds));
   for (;;) {
-    std::vector<AnalyticsEvent> arrived;
+    std::vector<Pending> arrived;
     bool stopping = false;
     {
       std::unique_lock lock(mutex_);

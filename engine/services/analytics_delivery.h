@@ -3,7 +3,9 @@
 // to an on-disk queue (one file per event in queueDir), and a worker thread
 // sends the oldest events in batches by HTTP POST as JSON:
 //   {"queue": "<id of this queue>", "events": [{"seq": 17, "t": 12.5,
-//     "event": "level_complete", "params": {"level_index": "3"}}, ...]}
+//     "wall": 1766630400.25, "event": "level_complete",
+//     "params": {"level_index": "3"}}, ...]}
+// ("t" is the service's time stamp, "wall" the Unix time it was handed in).
 // A 2xx answer acknowledges the batch: its sequence number is recorded in
 // the queue's "acked" file before the batch's files are removed, so a crash
 // between the two never sends an acknowledged event again. An unanswered or
@@ -72,7 +74,11 @@ class AnalyticsDelivery {
 
   void run();
   void recover();
-  void persist(std::vector<AnalyticsEvent>& events);
+  struct Pending {
+    AnalyticsEvent event;
+    double wall = 0;
+  };
+  void persist(std::vector<Pending>& events);
   void enforceBound();
   bool sendBatch();
   bool post(const std::string& body, std::string& error);
@@ -84,7 +90,7 @@ class AnalyticsDelivery {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<AnalyticsEvent> incoming_;  // handed in, not yet on disk
+  std::deque<Pending> incoming_;  // handed in, not yet on disk
   std::deque<std::uint64_t> onDisk_;     // sequence numbers, oldest first
   bool stopping_ = false;
   std::atomic<bool> stopFlag_{false};  // read by a request in flight

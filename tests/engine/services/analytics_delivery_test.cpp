@@ -164,11 +164,13 @@ TEST(AnalyticsDelivery, PostsTheServicesEventsInBatchesAndKeepsTheJournal) {
 
   EXPECT_EQ(collector.received("level_index"), range(1, 60));
   std::int64_t lastSeq = 0;
+  const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   for (const json& batch : collector.batches()) {
     EXPECT_LE(batch.at("events").size(), AnalyticsDeliveryConfig{}.batchSize);
     EXPECT_EQ(batch.at("queue"), analytics.delivery()->queueId());
     for (const json& e : batch.at("events")) {
       EXPECT_EQ(e.at("event"), "level_start");
+      EXPECT_NEAR(e.at("wall").get<double>(), now, 60) << "the Unix time it was sent";
       EXPECT_GT(e.at("seq").get<std::int64_t>(), lastSeq);
       lastSeq = e.at("seq").get<std::int64_t>();
     }
