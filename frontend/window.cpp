@@ -14,6 +14,7 @@
 #include "engine/services/prefs.h"
 #include "engine/services/services.h"
 #include "frontend/gl.h"
+#include "frontend/window_state.h"
 
 namespace frontend {
 
@@ -78,6 +79,9 @@ Window::Window(kv::Engine& engine, WindowOptions options)
   if (!window_) throw std::runtime_error(std::string("Cannot open a window: ") + SDL_GetError());
   if (!context_) throw std::runtime_error(std::string("Cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+  fullscreen_ = options_.fullscreen;
+  windowedWidth_ = options_.width;
+  windowedHeight_ = options_.height;
   SDL_GL_GetDrawableSize(window_.get(), &width_, &height_);
   engine_.system<kv::ScreenCapture>().attachDisplay(true);
 
@@ -106,6 +110,7 @@ Window::Window(kv::Engine& engine, WindowOptions options)
 }
 
 Window::~Window() {
+  keepState();
   engine_.system<kv::ScreenCapture>().attachDisplay(false);
   if (auto& platform = engine_.services().platform) platform->clipboardHook = nullptr;
 }
@@ -135,9 +140,26 @@ void Window::setFocus(bool focused) {
   for (auto& hook : focusHooks_) hook(focused);
 }
 
+void Window::toggleFullscreen() {
+  const bool on = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    engine_.log().warning(std::string("Fullscreen: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  if (!on) SDL_SetWindowSize(window_.get(), windowedWidth_, windowedHeight_);
+  keepState();
+}
+
+void Window::keepState() {
+  if (!options_.keepState) return;
+  if (auto& prefs = engine_.services().prefs) WindowState{windowedWidth_, windowedHeight_, fullscreen_}.save(*prefs);
+}
+
 void Window::handleKey(const SDL_KeyboardEvent& e, bool down) {
   if (e.repeat) return;
   if (down && e.keysym.sym == SDLK_F3) showFrameCounter_ = !showFrameCounter_;
+  if (down && e.keysym.sym == SDLK_F11) toggleFullscreen();
   if (down && e.keysym.sym == SDLK_F12) screenshotKey_ = true;
   kv::Key key = keyFromSdl(e.keysym.sym, engine_.input().pauseKeyClaimed());
   // Released as what it was pressed as, even if the claim changed meanwhile.
@@ -187,6 +209,11 @@ void Window::handle(const SDL_Event& e) {
       break;
     }
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !fullscreen_ &&
+          !(SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+        windowedWidth_ = e.window.data1;
+        windowedHeight_ = e.window.data2;
+      }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setFocus(false);
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setFocus(true);
       else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {

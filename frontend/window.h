@@ -10,8 +10,8 @@
 // engine's main-thread dispatcher.
 // render(), capture() and present() split draw() for tests.
 //
-// Keys: F3 shows the frame counter, F12 saves a screenshot into the data
-// directory. Both also reach the game like any other key. Esc is the back
+// Keys: F3 shows the frame counter, F11 toggles fullscreen, F12 saves a
+// screenshot into the data directory. Both also reach the game like any other key. Esc is the back
 // key, or the pause key while the scene claims it (input_map.h).
 #include <SDL.h>
 
@@ -54,6 +54,9 @@ struct WindowOptions {
   // screen shows, two frames later so it is drawn.
   std::string screenshotDir;
   bool showFrameCounter = false;
+  // Keep the windowed size and the fullscreen choice (F11) in the engine's
+  // preference store when they change and when the window closes.
+  bool keepState = false;
 };
 
 struct FrameTimes {
@@ -128,6 +131,8 @@ class Window {
   void pollController();
   void openController(int index);
   void setFocus(bool focused);
+  void toggleFullscreen();
+  void keepState();
   void drawFrameCounter();
   void followQuality();
   void takePendingShots();
@@ -181,6 +186,8 @@ class Window {
 
   std::vector<std::function<void(bool)>> focusHooks_;
   bool closeRequested_ = false;
+  bool fullscreen_ = false;
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to come back to from fullscreen
   bool showFrameCounter_ = false;
   Uint64 lastPoll_ = 0;
   Uint64 lastPresent_ = 0;

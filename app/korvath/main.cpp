@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "app/korvath/headless.h"
 #include "app/korvath/options.h"
+#include "app/korvath/throwaway_dir.h"
 #include "content/content_dir.h"
 #include "engine/core/log.h"
 
@@ -53,6 +55,14 @@ int main(int argc, char** argv) {
   if (wantWindow && !window && options.play.empty() && !options.seconds) options.autoplay = true;
 
   try {
+    // The demo and --play runs keep their files only where they are told to.
+    std::unique_ptr<ThrowawayDataDir> throwaway;
+    if (options.dataDir.empty() && (options.autoplay || !options.play.empty())) {
+      throwaway = std::make_unique<ThrowawayDataDir>();
+      options.dataDir = throwaway->path();
+      std::fprintf(stderr, "korvath: %s plays on a throwaway data directory (give --data-dir to keep its files)\n",
+                   options.autoplay ? "the demo" : "--play");
+    }
     options.contentDir =
         content::resolveContentDir(options.contentDir, kv::processEnvironment(), content::executablePath());
 #ifdef KORVATH_HAS_FRONTEND

@@ -29,8 +29,8 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
       ->needs(play);
   app.add_flag("--autoplay", out.autoplay, "Play the demo: boot, menus, a level, the result screen, the next level");
   std::string window;
-  app.add_option("--window", window, "Window size WxH (default 1280x720)");
-  app.add_flag("--fullscreen", out.fullscreen, "Fullscreen window");
+  app.add_option("--window", window, "Window size WxH (default: the last window's, else 1280x720)");
+  app.add_flag("--fullscreen", out.fullscreen, "Fullscreen window (default: as the last window was left; F11 toggles)");
   app.add_option("--screenshots", out.screenshotsDir, "Save a PNG of the window at every scene change and result screen");
   try {
     app.parse(argc, argv);
@@ -46,6 +46,7 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
     }
     out.windowWidth = w;
     out.windowHeight = h;
+    out.windowSizeGiven = true;
   }
   return std::nullopt;
 }

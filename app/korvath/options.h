@@ -20,6 +20,7 @@ struct RunOptions {
   bool unlock = false;            // --play may open a level the profile has locked
   bool autoplay = false;
   int windowWidth = 1280, windowHeight = 720;
+  bool windowSizeGiven = false;  // --window was given (else the last window's size)
   bool fullscreen = false;
   std::string screenshotsDir;
 };

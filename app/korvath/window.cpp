@@ -8,7 +8,9 @@
 
 #include "app/korvath/headless.h"
 #include "content/session.h"
+#include "engine/services/services.h"
 #include "frontend/window.h"
+#include "frontend/window_state.h"
 
 int runWindow(const RunOptions& options) {
   content::GameSession session(sessionOptionsFrom(options, false));
@@ -17,6 +19,13 @@ int runWindow(const RunOptions& options) {
   w.width = options.windowWidth;
   w.height = options.windowHeight;
   w.fullscreen = options.fullscreen;
+  // Without --window or --fullscreen the window opens as it was left.
+  if (auto& prefs = session.engine().services().prefs) {
+    const frontend::WindowState last = frontend::WindowState::load(*prefs, {w.width, w.height, w.fullscreen});
+    if (!options.windowSizeGiven) w.width = last.width, w.height = last.height;
+    if (!options.fullscreen) w.fullscreen = last.fullscreen;
+  }
+  w.keepState = true;
   w.screenshotDir = options.screenshotsDir;
   w.assetDirs = {options.contentDir};
 
