@@ -30,6 +30,11 @@ env -u KORVATH_CONTENT_DIR -u DISPLAY -u WAYLAND_DISPLAY HOME="$stage/home" \
   { cat "$stage/err"; fail "the installed game did not play career level 1"; }
 grep -q '"result": "Won"' "$stage/out" || { cat "$stage/out"; fail "no won result line"; }
 grep -qF "Content folder: $share/korvath" "$stage/err" || { cat "$stage/err"; fail "the installed designer data was not used"; }
+# --play keeps its files only where --data-dir says; the player's own profile is left alone.
+[ ! -e "$stage/home/.local/share/korvath/GameState.Gd" ] || fail "--play wrote into the player's data directory"
+env -u KORVATH_CONTENT_DIR -u DISPLAY -u WAYLAND_DISPLAY HOME="$stage/home" \
+  "$stage/usr/bin/korvath" --headless --seconds 1 > /dev/null 2> "$stage/err" ||
+  { cat "$stage/err"; fail "the installed game did not start"; }
 [ -f "$stage/home/.local/share/korvath/GameState.Gd" ] || fail "no profile saved in the player's data directory"
 "$stage/usr/bin/korvath" --version | grep -qx "korvath [0-9.]*" || fail "--version"
 
