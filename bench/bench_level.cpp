@@ -63,6 +63,23 @@ void BM_CareerLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CareerLevelFrame)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Loading the level scene again, as a retry or the next level does: the
+// course files are not read again.
+void BM_LoadLevelScene(benchmark::State& state) {
+  Attempt attempt(static_cast<int>(state.range(0)));
+  attempt.frame();
+  for (auto _ : state) attempt.engine->loadSceneNow(content::kLevelSceneName);
+  state.counters["objects"] = static_cast<double>(attempt.engine->objectCount());
+}
+BENCHMARK(BM_LoadLevelScene)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Reading and checking the course files: what each level load paid before
+// they were kept for the run.
+void BM_ReadLevelContent(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(content::loadLevelContent());
+}
+BENCHMARK(BM_ReadLevelContent)->Unit(benchmark::kMillisecond);
+
 // A whole attempt, scene load included, on the virtual clock. The second
 // argument writes the saves on the writer thread (1, as the game does) or on
 // the main thread (0). Counters: the slowest frame after the scene's first
