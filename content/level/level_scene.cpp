@@ -174,6 +174,7 @@ void buildMegaRampCity(kv::Engine& e) {
   effects.rig = &rig;
   effects.hud = &ui.hud->gameObject();
   effects.loadingCover = ui.loading;
+  effects.dialogs = {ui.pauseRoot, ui.reviveRoot};
   effects.weather = contentCache(e).weather();
   buildSceneEffects(e, effects);
 }

@@ -420,10 +420,10 @@ void buildCameraEffects(kv::Engine& e, vehicle::CarCamera& rig, kv::GameObject* 
 kv::GameObject* buildHint(kv::Engine& e, kv::GameObject& hud) {
   namespace ui = content::ui;
   const bool freeDrive = MConstants::CurrentGameMode == GAME_MODES::FREE;
-  auto& box = ui::panel(e, hud, "DriveHint", ui::at(0.5f, 1, 0, -128, 560, 64), ui::palette::panel, 16);
+  auto& box = ui::panel(e, hud, "DriveHint", ui::at(0.5f, 1, 0, -160, 560, 56), ui::palette::panel, 16);
   auto& light = ui::panel(e, box.gameObject(), "Light", ui::at(0, 0.5f, 32, 0, 22, 22), ui::palette::good, 11);
   box.gameObject().AddComponent<BlinkImage>().flashingText = &light;
-  ui::label(e, box.gameObject(), "Text", ui::at(0.5f, 0.5f, 18, 0, 500, 56),
+  ui::label(e, box.gameObject(), "Text", ui::at(0.5f, 0.5f, 18, 0, 500, 50),
             freeDrive ? "FREE DRIVE: NO CLOCK, JUST RAMPS" : "FOLLOW THE GREEN ARROW", 28, ui::palette::text);
   box.gameObject().AddComponent<SelfDecativator>().deactiveTime = 6;
   box.gameObject().AddComponent<ScaleSample>();
@@ -490,6 +490,8 @@ void buildSceneEffects(kv::Engine& e, const SceneEffectsKit& kit) {
   if (kit.loadingCover)
     if (kv::GameObject* text = kit.loadingCover->find("Text"))
       text->AddComponent<BlinkText>().flashingText = text->GetComponent<kv::Text>();
+  for (kv::GameObject* dialog : kit.dialogs)
+    if (kv::GameObject* box = dialog ? dialog->find("Panel/Box") : nullptr) box->AddComponent<ScaleSample>();
   if (const WeatherEntry* w = weatherOfThisLevel(kit.weather); w && kit.look && kit.rig)
     buildWeather(e, *w, *kit.look, *kit.rig);
   e.createObject("ScreenShotTaker").AddComponent<ScreenShotTaker>();

@@ -3,6 +3,7 @@
 //   Skidmarks                       the skidmark manager and its mesh
 //   DrivingCamera/GuideArrow        the arrow to the next checkpoint, in view
 //   HUD/DriveHint                   a hint that pops up when play starts
+//   PauseMenu, ReviveMenu           their dialog boxes pop in
 //   Weather, RainFall, Sunshine     on the levels content/data/levels/weather.json names
 //   <course>/Scenery                birds, a pond with a water mill, a balloon,
 //                                   a spectator stand (and the brake-zone boxes)
@@ -45,6 +46,7 @@ struct SceneEffectsKit {
   vehicle::CarCamera* rig = nullptr;
   kv::GameObject* hud = nullptr;
   kv::GameObject* loadingCover = nullptr;
+  std::vector<kv::GameObject*> dialogs;  // pause and revive: their boxes pop in
   std::vector<WeatherEntry> weather;
 };
 

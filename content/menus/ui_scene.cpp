@@ -31,6 +31,7 @@ void buildUIScene(kv::Engine& engine, const MenuSettings& settings) {
   menus::buildTopBar(b);  // after the screens, so it draws over them
   menus::buildPromotionPanel(b);
   menus::buildPopups(b);
+  menus::addMenuEffects(b);
   menus::buildPromotions(b);
 
   for (auto* s : b.screens) hub.menusList.push_back(s);

@@ -64,6 +64,8 @@ GarageRoom buildGarageRoom(kv::Engine& e, ShowroomKind kind, int selectedVehicle
 // that a popup opened over the panel (the back key's exit popup) shows.
 void buildPromotionPanel(MenuBuild& b);
 void buildPopups(MenuBuild& b);
+// Pop-in popups and the blinking loading title (game/effects).
+void addMenuEffects(MenuBuild& b);
 // After the popups: the exit popup's promoted-game button.
 void buildPromotions(MenuBuild& b);
 

@@ -79,7 +79,7 @@ class ScreenLayout : public ::testing::Test {
           if (!t || blank(t->text) || t->color.a < 0.5f) continue;
           const int face = t->bold && atlas.faceCount() > 1 ? 1 : 0;
           const Rect drawn =
-              layoutText(atlas, face, t->text, t->fontSize * layouts[ci].scale, n.rect, t->alignment).bounds;
+              layoutText(atlas, face, t->text, t->fontSize * layouts[ci].scale * n.scale, n.rect, t->alignment).bounds;
           if (covered(layouts, ci, ni, drawn.center())) continue;
           EXPECT_TRUE(inside(drawn)) << "label " << n.object->name << " '" << t->text << "' at " << drawn.x << ","
                                      << drawn.y << " " << drawn.w << "x" << drawn.h;
@@ -141,7 +141,7 @@ TEST_F(ScreenLayout, TheLevelsScreensFitEveryWindowShape) {
   run(0.1);
   ASSERT_TRUE(VehicleSpawner::instance);
   VehicleSpawner::instance->PauseGame();
-  run(0.1);
+  run(1.1);  // its box pops in over a second of real time
   check("pause menu");
   VehicleSpawner::instance->PauseMenu->SetActive(false);
   world->time().timeScale = 1;
