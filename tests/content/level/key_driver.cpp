@@ -45,11 +45,13 @@ KeyDriver::KeyDriver(const content::level::Course& course) {
 
 // Gates gone from the course are the ones driven through.
 int KeyDriver::gatesPassed(Engine& e) {
-  int passed = 0;
-  for (CheckPoint* c : e.findObjectsOfType<CheckPoint>(true))
-    if (!c->gameObject().activeSelf())
+  if (gateObjects_.empty())
+    for (CheckPoint* c : e.findObjectsOfType<CheckPoint>(true))
       for (const Vec3& g : gates_)
-        if (flatDistance(c->transform().position(), g) < 1.0f) ++passed;
+        if (flatDistance(c->transform().position(), g) < 1.0f) gateObjects_.emplace_back(*c);
+  int passed = 0;
+  for (const auto& c : gateObjects_)
+    if (c && !c->gameObject().activeSelf()) ++passed;
   return passed;
 }
 

@@ -10,6 +10,8 @@
 #include "content/level/course_data.h"
 #include "engine/core/engine.h"
 
+class CheckPoint;
+
 namespace level_test {
 
 class KeyDriver {
@@ -37,6 +39,7 @@ class KeyDriver {
   std::vector<float> roadSpeed_;    // the speed the road asks for there (run-ups, bends)
   std::vector<int> gateOnRoad_;     // road index of each checkpoint, in order
   std::vector<kv::Vec3> gates_;
+  std::vector<kv::Ref<CheckPoint>> gateObjects_;  // the course's checkpoint objects
   int along_ = 0;                   // road segment the car is on
   std::deque<std::pair<double, Keys>> planned_;
   Keys held_;
