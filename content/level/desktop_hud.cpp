@@ -113,6 +113,11 @@ HudGuides buildHudGuides(kv::Engine& e, LevelUi& ui, vehicle::MobileButtons& but
   out.nitro->fill = &ui::bar(e, plate.gameObject(), "Tank", at(0, 0.5f, 190, 0, 180, 22), out.nitro->idle, 1);
   if (buttons.nitroButton) out.nitro->nitroButton = buttons.nitroButton->gameObject().GetComponent<kv::Image>();
 
+  // The result screen's time, cash and experience.
+  auto& summary = guides.AddComponent<AttemptSummary>();
+  for (const LevelUi::SummaryRow& row : ui.summary)
+    if (row.panel) summary.rows.push_back({row.panel, row.time, row.cash, row.xp});
+
   // The countdown and its sounds.
   out.countdown = &guides.AddComponent<StartCountdown>();
   out.countdown->caption = &ui::label(e, hud, "Countdown", centered(0, 60, 400, 200), "", 150, pal::accent);

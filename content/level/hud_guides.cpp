@@ -4,6 +4,9 @@
 #include <string>
 
 #include "game/play/check_point.h"
+#include "game/play/game_over_menu_manager.h"
+#include "game/play/timer.h"
+#include "game/state/player_data_controller.h"
 #include "game/play/levels_manager.h"
 #include "game/play/vehicle_spawner.h"
 #include "game/state/mconstants.h"
@@ -137,6 +140,29 @@ void StartCountdown::LateUpdate() {
     }
   }
   if (!counting_ && caption && t >= kSeconds + kGoShownSeconds) caption->gameObject().SetActive(false);
+}
+
+// ---- AttemptSummary ----
+
+// What the attempt earns is paid into the profile when the result screen
+// shows: the summary is the growth of the balances since the level began.
+void AttemptSummary::Start() {
+  if (PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) {
+    cashBefore_ = store->playerData.PlayerCash;
+    xpBefore_ = store->playerData.xpoints;
+  }
+}
+
+void AttemptSummary::Update() {
+  for (const Row& row : rows) {
+    if (!row.panel || !row.panel->activeInHierarchy()) continue;
+    const Timer* timer = Timer::Instance.getIfAlive();
+    if (row.time) row.time->text = GameOverMenuManager::FloatToTime(timer ? timer->time : 0, "0:00.0");
+    if (const PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) {
+      if (row.cash) row.cash->text = std::to_string(store->playerData.PlayerCash - cashBefore_);
+      if (row.xp) row.xp->text = std::to_string(store->playerData.xpoints - xpBefore_);
+    }
+  }
 }
 
 }  // namespace content::level

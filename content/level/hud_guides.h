@@ -4,7 +4,8 @@
 //    when the car drives past the open checkpoint without going through it;
 //  - NitroGauge: the tank, lit while the nitro fires;
 //  - StartCountdown: 3, 2, 1, GO when the player is given the car; the car
-//    waits and the clock stands still until GO.
+//    waits and the clock stands still until GO;
+//  - AttemptSummary: the result screen's time, cash and experience earned.
 #include <vector>
 
 #include "engine/audio/audio.h"
@@ -70,6 +71,23 @@ class StartCountdown : public kv::Component {
   bool started_ = false, counting_ = false;
   double startedAt_ = 0;
   int shown_ = -1;
+};
+
+class AttemptSummary : public kv::Component {
+ public:
+  // One row of the result screen's win or loss panel.
+  struct Row {
+    kv::Ref<kv::GameObject> panel;
+    kv::Ref<kv::Text> time, cash, xp;
+  };
+  std::vector<Row> rows;
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  bool seen_ = false;
+  int cashBefore_ = 0, xpBefore_ = 0;
 };
 
 }  // namespace content::level

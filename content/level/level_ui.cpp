@@ -87,6 +87,30 @@ void buildHud(kv::Engine& e, const LevelLook& look, const MissionText& mission, 
   (void)look;
 }
 
+// The attempt's figures in four columns about height y of a result panel:
+// time, cash, experience and the gold (the label returned).
+kv::Text& rewardsRow(kv::Engine& e, kv::GameObject& panel, float y, LevelUi::SummaryRow& row,
+                     const std::string& goldName) {
+  struct Column {
+    const char* name;
+    const char* caption;
+    kv::Color color;
+  } const columns[] = {
+      {"Time", "TIME", pal::text}, {"Cash", "CASH", pal::text}, {"Xp", "XP", pal::text}, {"Gold", "GOLD", pal::gold}};
+  kv::Text* values[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    const Column& c = columns[i];
+    const float x = -255.0f + 170.0f * static_cast<float>(i);
+    ui::label(e, panel, std::string(c.name) + "Caption", at(0.5f, 0.5f, x, y + 22, 160, 34), c.caption, 22, c.color);
+    const std::string valueName = i == 3 ? goldName : std::string(c.name) + "Value";
+    values[i] = &ui::label(e, panel, valueName, at(0.5f, 0.5f, x, y - 18, 160, 44), "0", 32, c.color);
+  }
+  row.time = values[0];
+  row.cash = values[1];
+  row.xp = values[2];
+  return *values[3];
+}
+
 void buildResult(kv::Engine& e, const LevelLook& look, LevelUi& out) {
   auto& root = ui::canvas(e, "ResultScreen", 30);
   root.SetActive(false);
@@ -98,7 +122,7 @@ void buildResult(kv::Engine& e, const LevelLook& look, LevelUi& out) {
   auto& shade = ui::panel(e, root, "GameOverMenu", fill(), pal::dim, 0);
   r.GameOverMenu = &shade.gameObject();
   // Win panel.
-  auto& win = ui::panel(e, shade.gameObject(), "WinUI", centered(0, 0, 720, 520), pal::panel, 20);
+  auto& win = ui::panel(e, shade.gameObject(), "WinUI", centered(0, 0, 720, 520), pal::panelOpaque, 20);
   r.WinUI = &win.gameObject();
   ui::label(e, win.gameObject(), "Title", at(0.5f, 1, 0, -55, 680, 70), "LEVEL COMPLETE", 48, pal::good);
   for (int i = 0; i < 3; ++i) {
@@ -107,21 +131,23 @@ void buildResult(kv::Engine& e, const LevelLook& look, LevelUi& out) {
     star.sprite = look.starEmpty;
     r.starsList.push_back(&star);
   }
-  ui::label(e, win.gameObject(), "GoldCaption", at(0.5f, 0.5f, -80, -60, 200, 50), "GOLD", 32, pal::gold);
-  r.goldReward = &ui::label(e, win.gameObject(), "GoldReward", at(0.5f, 0.5f, 80, -60, 200, 50), "0", 36, pal::gold);
+  LevelUi::SummaryRow& winRow = out.summary[0];
+  winRow.panel = &win.gameObject();
+  r.goldReward = &rewardsRow(e, win.gameObject(), -50, winRow, "GoldReward");
   ui::button(e, win.gameObject(), "NextButton", at(0.5f, 0, 220, 70, 200, 80), "NEXT", pal::good, &r, "NextLevel");
   ui::button(e, win.gameObject(), "RetryButton", at(0.5f, 0, 0, 70, 200, 80), "RETRY", pal::blue, &r, "Retry");
   ui::button(e, win.gameObject(), "MenuButton", at(0.5f, 0, -220, 70, 200, 80), "MENU", pal::panelLight, &r, "Continue");
   win.gameObject().SetActive(false);
   // Loss panel.
-  auto& fail = ui::panel(e, shade.gameObject(), "FailUI", centered(0, 0, 720, 520), pal::panel, 20);
+  auto& fail = ui::panel(e, shade.gameObject(), "FailUI", centered(0, 0, 720, 520), pal::panelOpaque, 20);
   r.FailUI = &fail.gameObject();
   ui::label(e, fail.gameObject(), "Title", at(0.5f, 1, 0, -55, 680, 70), "LEVEL FAILED", 48, pal::bad);
   r.failedReason = &ui::label(e, fail.gameObject(), "FailedReason", at(0.5f, 1, 0, -140, 660, 80),
                               "The clock ran out or your vehicle was wrecked.", 26, pal::text)
                         .gameObject();
-  ui::label(e, fail.gameObject(), "GoldCaption", at(0.5f, 0.5f, -80, -20, 200, 50), "GOLD", 32, pal::gold);
-  r.freeMode = &ui::label(e, fail.gameObject(), "FreeModeGold", at(0.5f, 0.5f, 80, -20, 200, 50), "0", 36, pal::gold);
+  LevelUi::SummaryRow& failRow = out.summary[1];
+  failRow.panel = &fail.gameObject();
+  r.freeMode = &rewardsRow(e, fail.gameObject(), 10, failRow, "FreeModeGold");
   ui::button(e, fail.gameObject(), "RetryButton", at(0.5f, 0, 110, 70, 200, 80), "RETRY", pal::blue, &r, "Retry");
   ui::button(e, fail.gameObject(), "MenuButton", at(0.5f, 0, -110, 70, 200, 80), "MENU", pal::panelLight, &r,
              "Continue");

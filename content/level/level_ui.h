@@ -38,6 +38,15 @@ struct LevelUi {
   kv::Button* resetButton = nullptr;
   kv::Button* pauseButton = nullptr;
   kv::Button* cameraButton = nullptr;
+  // The result screen's win and loss panels, with their time, cash and
+  // experience labels (filled by the HUD's attempt summary).
+  struct SummaryRow {
+    kv::GameObject* panel = nullptr;
+    kv::Text* time = nullptr;
+    kv::Text* cash = nullptr;
+    kv::Text* xp = nullptr;
+  };
+  SummaryRow summary[2];
   kv::Button* resumeButton = nullptr;    // on the pause menu
   kv::Button* controlsButton = nullptr;  // on the pause menu: shows the controls overlay
 };

@@ -113,3 +113,22 @@ TEST(NitroHud, TheGaugeEmptiesAndLightsWhileTheNitroFires) {
   EXPECT_FALSE(gauge->firing());
   EXPECT_EQ(gauge->nitroButton->color.a, gauge->idle.a);
 }
+
+TEST(ResultSummary, TheResultScreenShowsTheTimeCashAndExperienceEarned) {
+  level_test::LevelRun run;
+  run.enter(GAME_MODES::LEVEL, 2);  // the autopilot drives
+  ASSERT_TRUE(run.until([&] { return run.resultShown(); }, 120));
+  run.frame();
+  kv::GameObject* win = run.hud()->gameOverMenu->find("GameOverMenu/WinUI");
+  ASSERT_NE(win, nullptr);
+  ASSERT_TRUE(win->activeInHierarchy());
+  auto text = [&](const char* name) { return win->find(name)->GetComponent<kv::Text>()->text; };
+  EXPECT_EQ(text("TimeValue"), GameOverMenuManager::FloatToTime(run.timer()->time, "0:00.0"));
+  const int cash = std::stoi(text("CashValue")), xp = std::stoi(text("XpValue"));
+  EXPECT_GE(cash, 500);
+  EXPECT_LT(cash, 1000);
+  EXPECT_GE(xp, 200);
+  EXPECT_LT(xp, 300);
+  EXPECT_GE(std::stoi(text("GoldReward")), 100);
+  EXPECT_EQ(win->GetComponent<kv::Image>()->color.a, 1.0f) << "no text over the scene";
+}
