@@ -259,6 +259,7 @@ double Window::pollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
   pollController();
+  applyScreen();
   engine_.input().setScreenSize({static_cast<float>(width_), static_cast<float>(height_)});
   engine_.input().setTouches(touch_.frame());
   if (!pointerEvents_.empty()) {
@@ -273,6 +274,19 @@ double Window::pollEvents() {
     }
   }
   return dt;
+}
+
+void Window::applyScreen() {
+  // The game sees the drawable size in pixels; its sleep setting becomes the
+  // desktop's screen saver.
+  SDL_GL_GetDrawableSize(window_.get(), &width_, &height_);
+  kv::Screen& screen = engine_.screen();
+  screen.width = width_;
+  screen.height = height_;
+  if (screen.sleepTimeout == appliedSleep_) return;
+  appliedSleep_ = screen.sleepTimeout;
+  if (appliedSleep_ == kv::SleepTimeout::NeverSleep) SDL_DisableScreenSaver();
+  else SDL_EnableScreenSaver();
 }
 
 void Window::dispatchPointer(const std::vector<PointerEvent>& events) {

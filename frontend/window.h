@@ -125,6 +125,7 @@ class Window {
 
   void handle(const SDL_Event& e);
   void dispatchPointer(const std::vector<PointerEvent>& events);
+  void applyScreen();
   void handleKey(const SDL_KeyboardEvent& e, bool down);
   void handleControllerButton(int button, bool down);
   kv::Vec2 pointerPixels(int x, int y) const;
@@ -190,6 +191,7 @@ class Window {
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to come back to from fullscreen
   bool showFrameCounter_ = false;
   Uint64 lastPoll_ = 0;
+  int appliedSleep_ = 0;  // none yet: the first frame applies the game's setting
   Uint64 lastPresent_ = 0;
   Uint64 drawStart_ = 0;
   FrameTimes times_;

@@ -17,6 +17,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/render/render_settings.h"
@@ -108,6 +109,7 @@ class Engine {
   Input& input() { return input_; }
   AudioSettings& audio() { return audio_; }
   RenderSettings& renderSettings() { return renderSettings_; }
+  Screen& screen() { return screen_; }
   Log& log() { return *log_; }
   void setLog(Log& log) { log_ = &log; }
   EngineServices& services() { return *services_; }
@@ -207,6 +209,7 @@ class Engine {
   Input input_;
   AudioSettings audio_;
   RenderSettings renderSettings_;
+  Screen screen_;
   double fixedAccumulator_ = 0;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
