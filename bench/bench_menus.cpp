@@ -28,7 +28,7 @@ struct MenuEngine {
     cfg.seed = 1;
     cfg.log = &log;
     engine = std::make_unique<kv::Engine>(kv::makeServices(cfg));
-    engine->registerScene("Boot", content::buildBootScene);
+    engine->registerScene("Boot", [](kv::Engine& e) { content::buildBootScene(e); });
     engine->registerScene("UIScene", [this](kv::Engine& e) { content::buildUIScene(e, settings); });
     engine->loadSceneNow("Boot");
     engine->loadSceneNow("UIScene");

@@ -27,7 +27,9 @@ void checkDesignerData(const PlayerDataDefaults& defaults, const level::LevelSce
                              " vehicles, but levels/vehicles.json has " + std::to_string(levels.vehicles.size()));
 }
 
-void registerGameScenes(kv::Engine& engine) {
+void registerGameScenes(kv::Engine& engine) { registerGameScenes(engine, loadAdsSettings(engine)); }
+
+void registerGameScenes(kv::Engine& engine, const AdsSettings& ads) {
   // Every designer file is read and checked once here, so a malformed or
   // self-contradicting file stops start-up instead of a scene later.
   const std::string folder = contentDir(engine);
@@ -37,7 +39,7 @@ void registerGameScenes(kv::Engine& engine) {
   checkDesignerData(cache.defaults(), cache.levels(), folder);
   cache.weather();
 
-  engine.registerScene("Boot", buildBootScene);
+  engine.registerScene("Boot", [ads](kv::Engine& e) { buildBootSceneWithAds(e, ads); });
   engine.registerScene("UIScene", [menus](kv::Engine& e) { buildUIScene(e, menus); });
   engine.registerScene(kLevelSceneName, buildMegaRampCity);
 }

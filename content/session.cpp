@@ -1,5 +1,6 @@
 #include "content/session.h"
 
+#include "content/ads_objects.h"
 #include "content/game_scenes.h"
 #include "engine/audio/audio_levels.h"
 #include "engine/services/data_dir.h"
@@ -39,7 +40,9 @@ bool GameSession::start() {
     return false;
   };
   try {
-    registerGameScenes(*engine_);
+    const AdsSettings ads = loadAdsSettings(*engine_, options_.ads);
+    configureAdsSdk(*engine_, ads, options_.headless, !options_.play.empty() || options_.autoplay);
+    registerGameScenes(*engine_, ads);
   } catch (const std::exception& e) {
     return stop(std::string("Cannot load the game's content: ") + e.what());
   }

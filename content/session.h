@@ -26,6 +26,7 @@ struct SessionOptions {
   std::optional<int> vehicle;
   bool unlock = false;  // --play may open a locked level
   bool autoplay = false;
+  std::string ads;     // --ads overrides of content/data/ads.json: "key=value,..."
 };
 
 // Drives a session towards an outcome (a level played, the demo finished).

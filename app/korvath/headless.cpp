@@ -17,6 +17,7 @@ content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
   s.vehicle = o.vehicle;
   s.unlock = o.unlock;
   s.autoplay = o.autoplay;
+  s.ads = o.ads;
   return s;
 }
 

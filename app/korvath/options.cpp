@@ -28,6 +28,8 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
                "Let --play open a level the profile has locked (and every level below it), for good")
       ->needs(play);
   app.add_flag("--autoplay", out.autoplay, "Play the demo: boot, menus, a level, the result screen, the next level");
+  app.add_option("--ads", out.ads,
+                 "Ads settings over content/data/ads.json: key=value,... (e.g. fill=0.5,viewer=close)");
   std::string window;
   app.add_option("--window", window, "Window size WxH (default: the last window's, else 1280x720)");
   app.add_flag("--fullscreen", out.fullscreen, "Fullscreen window (default: as the last window was left; F11 toggles)");

@@ -23,6 +23,7 @@ struct RunOptions {
   bool windowSizeGiven = false;  // --window was given (else the last window's size)
   bool fullscreen = false;
   std::string screenshotsDir;
+  std::string ads;                // overrides of content/data/ads.json: "key=value,..."
 };
 
 // Parses argv; returns an exit code to stop with (0 for --help) or nothing to go on.

@@ -1,5 +1,6 @@
 #include "content/menus/boot_scene.h"
 
+#include "content/ads_objects.h"
 #include "content/content_cache.h"
 
 #include "content/menus/menu_widgets.h"
@@ -26,11 +27,14 @@ void buildAnalytics(kv::Engine& engine) {
   engine.createObject("AnalyticsManager").AddComponent<AnalyticsManager>();
 }
 
-void buildBootScene(kv::Engine& engine) {
+void buildBootScene(kv::Engine& engine) { buildBootSceneWithAds(engine, loadAdsSettings(engine)); }
+
+void buildBootSceneWithAds(kv::Engine& engine, const AdsSettings& ads) {
   kv::Engine::ConstructionScope scope(engine);
   buildProfileStore(engine);
   buildAnalytics(engine);
   buildPromoStore(engine, contentCache(engine).menus().promo);
+  buildAdObjects(engine, ads);
 
   auto& canvas = ui::canvas(engine, "SplashCanvas", 0);
   menus::backdrop(engine, canvas);

@@ -1,11 +1,16 @@
 #pragma once
-// The game-facing ad policy as the screens call it. The concrete policy
-// (and the ad network layer beneath it) derives from this and publishes
-// itself in `instance` when created; while no policy exists in the scene,
-// `instance` tests false and callers skip their ad steps.
+// The game-facing ad policy: the one object screens call to show or hide the
+// banners, to show an interstitial at the fixed moments of the game, and to
+// start a rewarded ad; and the place where a rewarded ad's outcome becomes
+// the game's reward (a level unlock, a revive, or the coin reward popup).
+// It decides with the two ad-free switches, the profile's first-time flag
+// and the ad network layer's loaded state, and leaves every SDK action to
+// the ad network layer. The operations are virtual so a test can stand in.
 #include <string>
 
 #include "engine/core/engine.h"
+
+class AdmobAdListener;
 
 class AdsManager : public kv::Component {
  public:
@@ -21,20 +26,33 @@ class AdsManager : public kv::Component {
   bool testMode = false;
   bool removeAds = false;
 
-  virtual void RequestBanner() = 0;
-  virtual void RemoveBanner() = 0;
-  virtual void ShowHideNativeAd(bool isShow) = 0;
-  virtual void setPosition(bool isGamePlay) = 0;
-  virtual void RequestInterstitial() = 0;
-  virtual bool isMenuAdReadyToShow() = 0;
-  virtual void showChartBoostInterstial() = 0;
-  virtual bool isGamePlayAdReadyToShow() = 0;
-  virtual void ShowPlacementAd() = 0;
-  virtual void ShowPauseUnityAd() = 0;
-  virtual bool ShowPlacementAdForReset() = 0;
-  virtual void showAdmob() = 0;
-  virtual bool isAdReady() = 0;
-  virtual void ShowRewardedAdd() = 0;
-  virtual void NoRewardedAdAvailable() = 0;
-  virtual void admobRewardedAdCallBack(bool isSucces) = 0;
+  AdsManager();
+  void Awake() override;
+  void Start() override;
+
+  // True when the player sees no ads: the component's removeAds or the
+  // profile's isRemoveAds. Every ad decision consults both alike.
+  bool adsRemoved() const;
+
+  virtual void RequestBanner();
+  virtual void RemoveBanner();
+  virtual void ShowHideNativeAd(bool isShow);
+  virtual void setPosition(bool isGamePlay);
+  virtual void RequestInterstitial() {}
+  virtual bool isMenuAdReadyToShow();
+  virtual void showChartBoostInterstial();
+  virtual bool isGamePlayAdReadyToShow();
+  virtual void ShowPlacementAd();
+  virtual void ShowPauseUnityAd();
+  virtual bool ShowPlacementAdForReset();
+  virtual void showAdmob();
+  virtual bool isAdReady();
+  virtual void ShowRewardedAdd();
+  virtual void NoRewardedAdAvailable();
+  virtual void admobRewardedAdCallBack(bool isSucces);
+
+ private:
+  static AdmobAdListener* network();
+  bool videoAvailable() const;
+  bool staticLoaded() const;
 };

@@ -63,8 +63,10 @@ TEST(KorvathWindow, AutoplayReachesTheMenusAndALevelWithScreenshotsThatAreNotBla
   }
   kv::test::TempDir shots, data;
   std::vector<std::string> argv = test::xvfbRun();
+  // No ad fills, so each screenshot shows the game's own screen rather than
+  // an ad over it (the ads' drawing has its own window test).
   argv.insert(argv.end(), {bin.string(), "--autoplay", "--screenshots", shots.path(), "--data-dir", data.path(),
-                           "--log-level", "warning"});
+                           "--log-level", "warning", "--ads", "fill=0"});
   const test::ChildResult r = test::runChild(argv, {"SDL_AUDIODRIVER=dummy"}, 300);
   ASSERT_FALSE(r.timedOut) << "korvath did not finish the demo within 300 s";
   EXPECT_EQ(r.exitCode, 0);

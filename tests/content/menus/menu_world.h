@@ -3,6 +3,7 @@
 // controls. The level scene is a stand-in unless a test registers another.
 #include <string>
 
+#include "content/ads_objects.h"
 #include "content/menus/boot_scene.h"
 #include "content/menus/menu_settings.h"
 #include "content/menus/ui_scene.h"
@@ -29,12 +30,17 @@ class MenuWorld {
   kv::test::TestWorld w;
   kv::test::UiDriver ui{w.engine()};
   content::MenuSettings settings = content::loadMenuSettings();
+  // The shipped ads configuration; a test may change it before boot().
+  content::AdsSettings ads = content::loadDefaultAdsSettings();
 
   explicit MenuWorld(content::ShowroomKind showroom = content::ShowroomKind::DriveOut) {
     resetMenuStatics();
     settings.showroom = showroom;
     MConstants::RATE_US = settings.links.storePage;
-    w->registerScene("Boot", content::buildBootScene);
+    w->registerScene("Boot", [this](kv::Engine& e) {
+      content::configureAdsSdk(e, ads, true, true);
+      content::buildBootSceneWithAds(e, ads);
+    });
     w->registerScene("UIScene", [this](kv::Engine& e) { content::buildUIScene(e, settings); });
     w->registerScene("MegaRamp_City", [](kv::Engine& e) { e.createObject("LevelStandIn"); });
   }
