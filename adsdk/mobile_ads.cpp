@@ -219,6 +219,9 @@ void MobileAds::open(Showing s) {
   {
     std::lock_guard lock(statsMutex_);
     ++stats_.shows;
+    if (s.format == Format::Interstitial) ++stats_.interstitials;
+    if (s.format == Format::Rewarded) ++stats_.rewardedShows;
+    if (s.format == Format::AppOpen) ++stats_.appOpens;
   }
   if (s.core) {
     auto core = s.core;

@@ -84,6 +84,8 @@ class MobileAds : public kv::EngineSystem {
   struct Stats {
     int loads = 0, fills = 0, loadFailures = 0;
     int shows = 0, showFailures = 0, rewards = 0, closes = 0;
+    // Showings by format (shows counts these and the advertiser pages of tapped banners).
+    int interstitials = 0, rewardedShows = 0, appOpens = 0;
   };
   Stats stats() const;
 

@@ -62,6 +62,10 @@ void buildAdObjects(kv::Engine& engine, const AdsSettings& s) {
   bg.rectTransformTop = &backdrop(engine, canvas, "BackdropTop", {0.5f, 1});
   bg.rectTransformTopRight = &backdrop(engine, canvas, "BackdropTopRight", {1, 1});
   bg.rectTransformBottomLeftNative = &backdrop(engine, canvas, "BackdropBottomLeftNative", {0, 0});
+
+  // Long-lived from the start, also when a runner enters a level at once.
+  for (kv::GameObject* go : {&policyObject, &facadeObject, &network, &appOpenObject, &canvas})
+    engine.dontDestroyOnLoad(*go);
 }
 
 void configureAdsSdk(kv::Engine& engine, const AdsSettings& settings, bool headless, bool runner) {

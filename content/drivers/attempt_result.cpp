@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "adsdk/mobile_ads.h"
 #include "game/play/timer.h"
 #include "game/state/player_data_controller.h"
 
@@ -9,6 +10,11 @@ Balances Balances::of(const PlayerDataController* store) {
   if (!store) return {};
   const auto& p = store->playerData;
   return {p.PlayerGold, p.PlayerCash, p.xpoints};
+}
+
+AdsShown AdsShown::of(kv::Engine& engine) {
+  const adsdk::MobileAds::Stats s = adsdk::MobileAds::Of(engine).stats();
+  return {s.interstitials, s.rewardedShows, s.appOpens};
 }
 
 AttemptResult readAttempt(GAME_MODES mode, int level, const Balances& before, const PlayerDataController* store) {
@@ -27,11 +33,12 @@ AttemptResult readAttempt(GAME_MODES mode, int level, const Balances& before, co
 }
 
 std::string toJsonLine(const AttemptResult& r) {
-  char buf[256];
+  char buf[320];
   std::snprintf(buf, sizeof buf,
                 "{\"mode\": \"%s\", \"level\": %d, \"result\": \"%s\", \"stars\": %d, \"time\": %.2f, "
-                "\"gold\": %d, \"cash\": %d, \"xp\": %d}",
+                "\"gold\": %d, \"cash\": %d, \"xp\": %d, "
+                "\"ads\": {\"interstitial\": %d, \"rewarded\": %d, \"appOpen\": %d}}",
                 toString(r.mode), r.level, r.won ? "Won" : "Lost", r.stars, r.seconds, r.paid.gold, r.paid.cash,
-                r.paid.xp);
+                r.paid.xp, r.ads.interstitial, r.ads.rewarded, r.ads.appOpen);
   return buf;
 }

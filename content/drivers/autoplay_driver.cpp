@@ -71,6 +71,8 @@ AutoplayDriver::AutoplayDriver() : loadedScenes_(std::make_shared<std::vector<st
        },
        [this](kv::Engine& e) {
          e.log().info("Autoplay: back on the level grid with level 2 open");
+         result_.ads = AdsShown::of(e);  // every ad of the run, the result screen's included
+         line_ = toJsonLine(result_);
          finished_ = true;
        }},
   };
@@ -143,7 +145,9 @@ void AutoplayDriver::startLevel(kv::Engine& engine) {
   const PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
   if (!store) return fail(engine, "Autoplay: the level started without a profile store");
   before_ = Balances::of(store);
-  pilot_ = std::make_unique<PlayDriver>(PlayRequest{MConstants::CurrentGameMode, MConstants::CurrentLevelNumber, {}});
+  // The boot scene made the ad objects; the pilot takes revives through them.
+  pilot_ = std::make_unique<PlayDriver>(PlayRequest{MConstants::CurrentGameMode, MConstants::CurrentLevelNumber, {}},
+                                        std::string());
   engine.log().info("Autoplay: the autopilot drives career level " + std::to_string(MConstants::CurrentLevelNumber));
 }
 
@@ -153,7 +157,9 @@ bool AutoplayDriver::levelOver(kv::Engine&) { return pilot_ && pilot_->finished(
 void AutoplayDriver::report(kv::Engine& engine) {
   const PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
   const AttemptResult result = readAttempt(MConstants::CurrentGameMode, MConstants::CurrentLevelNumber, before_, store);
-  line_ = toJsonLine(result);
+  result_ = result;
+  result_.ads = AdsShown::of(engine);
+  line_ = toJsonLine(result_);
   engine.log().info(std::string("Autoplay: the level ended: ") + line_);
   if (!result.won) fail(engine, "Autoplay: the autopilot lost level " + std::to_string(MConstants::CurrentLevelNumber));
   if (store && !store->lastSaveSucceeded()) fail(engine, "Autoplay: the profile could not be saved");

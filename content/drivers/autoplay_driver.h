@@ -65,6 +65,7 @@ class AutoplayDriver : public SessionDriver {
   // The level: the --play runner drives; the rewards are counted from here.
   std::unique_ptr<PlayDriver> pilot_;
   Balances before_;  // when the level began
+  AttemptResult result_;
 };
 
 // The --autoplay branch of makeDriver.

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "content/ads_objects.h"
 #include "content/content_cache.h"
 #include "content/content_dir.h"
 #include "content/drivers/attempt_result.h"
+#include "content/menus/ui_controls.h"
+#include "game/ads/ads_manager.h"
 #include "content/level/scene_parts.h"
 #include "content/level/level_scene.h"
 #include "content/menus/boot_scene.h"
@@ -49,7 +52,7 @@ std::unique_ptr<SessionDriver> makePlayDriver(const SessionOptions& options, std
   PlayRequest request;
   if (!parsePlayRequest(options.play, options.vehicle, request, error)) return nullptr;
   request.unlock = options.unlock;
-  return std::make_unique<PlayDriver>(request);
+  return std::make_unique<PlayDriver>(request, options.ads);
 }
 
 void PlayDriver::fail(kv::Engine& engine, const std::string& why) {
@@ -96,6 +99,14 @@ void PlayDriver::begin(kv::Engine& engine) {
     selected = request_.level;
   }
   before_ = Balances::of(store_.getIfAlive());
+  // The boot scene's ad objects, as the game would have made them.
+  if (ads_ && !AdsManager::instance) {
+    try {
+      buildAdObjects(engine, loadAdsSettings(engine, *ads_));
+    } catch (const std::exception& e) {
+      return fail(engine, std::string("Cannot load the ads configuration: ") + e.what());
+    }
+  }
 
   MConstants::CurrentGameMode = request_.mode;
   if (request_.mode != GAME_MODES::FREE) MConstants::CurrentLevelNumber = request_.level;
@@ -131,13 +142,27 @@ int resumeIndex(const level::CourseRoute& route, kv::Vec3 at) {
 
 }  // namespace
 
+// The revive dialog is up: watch the ad, as a player who wants to go on would.
+bool PlayDriver::answerRevive(kv::Engine& engine) {
+  HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
+  const bool offered = hud && hud->reviveMenu && hud->reviveMenu->activeInHierarchy();
+  if (!ads_ || !offered || reviveTaken_) return false;
+  if (ui::pressControlBoundTo(engine, "YesRevive") != ui::PressOutcome::Pressed) return false;
+  engine.log().info("Play: the revive is offered; watching its ad");
+  reviveTaken_ = true;
+  ++revives_;
+  return true;
+}
+
 void PlayDriver::drive(kv::Engine& engine) {
   VehicleSpawner* spawner = VehicleSpawner::instance.getIfAlive();
   level::CourseRoute* route = activeRoute();
   if (!spawner || !route || route->points.empty()) return;
 
   // After a fall: tap the reset prompt, then drive on from where it put us.
-  bool resumed = false;
+  // After a revive the vehicle is back at its reset point too.
+  bool resumed = reviveTaken_ && !MConstants::isGameOver;
+  if (resumed) reviveTaken_ = false;
   if (spawner->reviveText && !spawner->reviveText->text.empty()) {
     if (auto* prompt = spawner->resetAnim ? spawner->resetAnim->gameObject().GetComponent<kv::Button>() : nullptr)
       prompt->press();
@@ -174,7 +199,9 @@ void PlayDriver::drive(kv::Engine& engine) {
 void PlayDriver::report(kv::Engine& engine) {
   const PlayerDataController* store = store_.getIfAlive();
   const int level = request_.mode == GAME_MODES::FREE ? MConstants::CurrentLevelNumber : request_.level;
-  line_ = toJsonLine(readAttempt(request_.mode, level, before_, store));
+  result_ = readAttempt(request_.mode, level, before_, store);
+  result_.ads = AdsShown::of(engine);
+  line_ = toJsonLine(result_);
   if (store && !store->lastSaveSucceeded()) {
     engine.log().error("The profile could not be saved");
     exitCode_ = 1;
@@ -188,10 +215,15 @@ void PlayDriver::frame(kv::Engine& engine) {
   if (reported_) {
     // The result screen stays up a moment (its stars fill in), so a window shows it.
     finished_ = engine.time().time >= reportedAt_ + kResultSeconds;
+    if (finished_) {
+      result_.ads = AdsShown::of(engine);  // the result screen's own ad counts too
+      line_ = toJsonLine(result_);
+    }
     return;
   }
   HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
   if (hud && hud->gameOverMenu && hud->gameOverMenu->activeInHierarchy()) return report(engine);
+  if (answerRevive(engine)) return;
   drive(engine);
 }
 

@@ -29,9 +29,17 @@ struct PlayRequest {
 // Parses "career:N", "mega:N" or "free"; false (with the reason) otherwise.
 bool parsePlayRequest(const std::string& text, std::optional<int> vehicle, PlayRequest& out, std::string& error);
 
+// A lost attempt that offers the revive takes it: the rewarded ad is started
+// and the SDK's viewer decides how it ends (watched: the attempt goes on;
+// closed early or not shown: the result screen). The JSON line counts the
+// full-screen ads the run showed, up to the moment the runner finishes.
 class PlayDriver : public SessionDriver {
  public:
-  explicit PlayDriver(PlayRequest request) : request_(request) {}
+  // ads: when set, the runner plays with the ads: begin() makes the boot
+  // scene's ad objects (with these --ads overrides) unless they exist, and
+  // an offered revive is taken. A level test leaves it unset.
+  explicit PlayDriver(PlayRequest request, std::optional<std::string> ads = std::nullopt)
+      : request_(request), ads_(std::move(ads)) {}
 
   void begin(kv::Engine& engine) override;
   void frame(kv::Engine& engine) override;
@@ -47,14 +55,20 @@ class PlayDriver : public SessionDriver {
   // Autopilot of the vehicle driven now (nullptr before the start).
   vehicle::Autopilot* autopilot() const;
   int resets() const { return resets_; }
+  int revives() const { return revives_; }
   int switches() const { return switches_; }
 
  private:
   void fail(kv::Engine& engine, const std::string& why);
   void drive(kv::Engine& engine);
   void report(kv::Engine& engine);
+  bool answerRevive(kv::Engine& engine);
 
   PlayRequest request_;
+  std::optional<std::string> ads_;
+  AttemptResult result_;
+  int revives_ = 0;
+  bool reviveTaken_ = false;  // the dialog now showing has been answered
   bool finished_ = false;
   bool reported_ = false;
   double reportedAt_ = 0;

@@ -2,9 +2,8 @@
 
 #include "content/ads_objects.h"
 #include "content/content_cache.h"
-
-#include "content/menus/menu_widgets.h"
 #include "content/content_dir.h"
+#include "content/menus/menu_widgets.h"
 #include "content/profile_store_builder.h"
 #include "content/promo_content.h"
 #include "game/analytics/analytics_manager.h"

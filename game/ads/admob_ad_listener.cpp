@@ -1,13 +1,11 @@
 #include "game/ads/admob_ad_listener.h"
 
-#include "engine/services/analytics_service.h"
-#include "engine/services/services.h"
-#include "engine/services/system_info.h"
 #include "game/ads/ad_constants.h"
 #include "game/ads/ads_manager.h"
 #include "game/ads/bg_manager.h"
 #include "game/ads/internet_check.h"
 #include "game/ads/mediation_initialization.h"
+#include "game/analytics/zelk_analysis_manager.h"
 #include "game/common/main_thread_dispatcher.h"
 #include "game/state/mconstants.h"
 
@@ -50,11 +48,7 @@ void AdmobAdListener::requestOnMainThread(kv::Routine (AdmobAdListener::*routine
 }
 
 void AdmobAdListener::reportShowing(const std::string& adType) {
-  // The ad-event dispatcher's engine route: "Ads_Analysis" with the
-  // application's version as the key and the ad kind as the value.
-  auto& services = engine().services();
-  if (services.analytics && services.systemInfo)
-    services.analytics->customEvent("Ads_Analysis", {{services.systemInfo->appVersion(), adType}});
+  if (ZelkAnalysisManager::Instance) ZelkAnalysisManager::Instance->AdAnalysis(adType);
 }
 
 // ---------------------------------------------------------------- start-up

@@ -1,5 +1,6 @@
 #pragma once
-// The boot screen: shows the splash for 5 seconds, then loads the menu scene.
+// The boot screen: shows the splash for 5 seconds, offers the app-open ad
+// (one more second when it is shown), then loads the menu scene.
 #include "engine/core/engine.h"
 
 class Splash : public kv::Component {

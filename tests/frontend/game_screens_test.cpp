@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "content/drivers/play_driver.h"
+#include "adsdk/mobile_ads.h"
 #include "content/game_scenes.h"
 #include "content/level/level_scene.h"
 #include "frontend/window.h"
@@ -56,6 +57,10 @@ class GameScreens : public ::testing::Test {
   }
 
   void open() {
+    // No ad fills: each screen is looked at without an ad over it.
+    adsdk::SdkConfig noFill;
+    noFill.fill = 0;
+    adsdk::MobileAds::Of(world.engine()).configure(noFill);
     content::registerGameScenes(world.engine());
     WindowOptions o;
     o.width = 1024;  // 4:3: the narrowest shape the layout serves

@@ -76,7 +76,7 @@ TEST(PlayRunner, PlaysALevelAndReportsThePaidRewards) {
   EXPECT_EQ(r.code, 0);
   std::smatch m;
   const std::regex shape(
-      R"(\{"mode": "LEVEL", "level": 2, "result": "Won", "stars": ([0-3]), "time": ([0-9.]+), "gold": ([0-9]+), "cash": ([0-9]+), "xp": ([0-9]+)\})");
+      R"(\{"mode": "LEVEL", "level": 2, "result": "Won", "stars": ([0-3]), "time": ([0-9.]+), "gold": ([0-9]+), "cash": ([0-9]+), "xp": ([0-9]+), "ads": \{"interstitial": ([0-9]+), "rewarded": ([0-9]+), "appOpen": 0\}\})");
   ASSERT_TRUE(std::regex_match(r.line, m, shape)) << r.line;
   const int gold = std::stoi(m[3]), cash = std::stoi(m[4]), xp = std::stoi(m[5]);
   EXPECT_GE(gold, 100);

@@ -1,6 +1,7 @@
 // Whole flows through the real boot and menu scenes, pressing their controls.
 #include <gtest/gtest.h>
 
+#include "adsdk/mobile_ads.h"
 #include "engine/audio/audio_levels.h"
 #include "engine/services/prefs.h"
 #include "game/garage/vehicle_menu_manager.h"
@@ -8,18 +9,25 @@
 
 using menutest::MenuWorld;
 
-TEST(MenuFlows, BootReachesTheMainMenuAfterFiveSeconds) {
+TEST(MenuFlows, BootReachesTheMainMenuAfterFiveSecondsOrSixWithAnAppOpenAd) {
+  for (bool appOpenAd : {false, true}) {
   MenuWorld m;
+  m.ads.sdk.fill = appOpenAd ? 1 : 0;
   m.w->loadSceneNow("Boot");
   EXPECT_FALSE(m.ui.isActive("SplashCanvas/BackButton"));
   m.w.seconds(4.9);
   EXPECT_EQ(m.w->activeSceneName(), "Boot");
-  ASSERT_TRUE(m.w.until([&] { return m.w->activeSceneName() == "UIScene"; }, 0.3));
+  const double menusAt = appOpenAd ? 6 : 5;
+  m.w.seconds(menusAt - 5.1);
+  EXPECT_EQ(m.w->activeSceneName(), "Boot") << appOpenAd;
+  ASSERT_TRUE(m.w.until([&] { return m.w->activeSceneName() == "UIScene"; }, 0.3)) << appOpenAd;
+  EXPECT_EQ(adsdk::MobileAds::Of(m.w.engine()).stats().appOpens, appOpenAd ? 1 : 0);
   EXPECT_EQ(m.ui.screen(), MenuNames::MAIN_MENU);
   EXPECT_TRUE(m.ui.isActive("MenuCanvas/MainMenu/Play"));
   // A first run's profile from the designer's defaults, saved at once.
   EXPECT_EQ(m.saved().PlayerGold, m.profile().PlayerGold);
   EXPECT_EQ(m.ui.text("MenuCanvas/TopBar/Gold"), std::to_string(m.profile().PlayerGold));
+  }
 }
 
 // Main menu, career, level 1, showroom, play; a first win as the result

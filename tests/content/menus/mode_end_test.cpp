@@ -79,8 +79,11 @@ TEST(ModeEnd, WinningTheLastLevelLeavesEveryRouteOnALevelThatExists) {
     EXPECT_EQ(mega ? p.LastUnlockedRaceModeLevel : p.LastUnlockedLevel, c.last);
     EXPECT_EQ(mega ? p.currentSelectRaceModeLevel : p.currentSelectLevel, c.last);
 
-    // The next-level control: back on the grid, the last level still selected.
-    ASSERT_EQ(content::ui::pressControlBoundTo(g.w.engine(), "NextLevel"), content::ui::PressOutcome::Pressed);
+    // The next-level control (once the result screen's ad has gone): back on
+    // the grid, the last level still selected.
+    ASSERT_TRUE(g.w.until(
+        [&] { return content::ui::pressControlBoundTo(g.w.engine(), "NextLevel") == content::ui::PressOutcome::Pressed; },
+        15));
     g.w.frames(2);
     ASSERT_EQ(g.ui.screen(), MenuNames::ENVIORNMENT_SELECTION);
     EXPECT_EQ(MConstants::CurrentLevelNumber, c.last);

@@ -20,6 +20,7 @@
 #include "game/ads/bg_manager.h"
 #include "game/ads/internet_check.h"
 #include "game/ads/mediation_initialization.h"
+#include "game/analytics/zelk_analysis_manager.h"
 #include "game/state/mconstants.h"
 #include "tests/support/test_world.h"
 
@@ -81,6 +82,7 @@ class AdsWorld {
     w->registerScene("Boot", [this, o](kv::Engine& e) {
       store = &content::buildProfileStore(e);
       kv::Engine::ConstructionScope scope(e);
+      e.createObject("ZelkAnalysisManager").AddComponent<ZelkAnalysisManager>();
       auto& p = e.createObject("AdsManager");
       policy = o.recordingPolicy ? &p.AddComponent<RecordingPolicy>() : &p.AddComponent<AdsManager>();
       recorder = dynamic_cast<RecordingPolicy*>(policy);
