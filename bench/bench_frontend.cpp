@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <ctime>
 #include <unistd.h>
 
 #include "content/session.h"
@@ -203,6 +204,12 @@ int buildLevel(kv::Engine& e) {
   return renderers;
 }
 
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -282,6 +289,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
     so.headless = false;
     so.logLevel = kv::LogLevel::Warning;
     so.play = "career:" + std::to_string(state.range(0));
+    so.unlock = true;
     content::GameSession session(so);
     if (auto& prefs = session.engine().services().prefs) prefs->SetInt(kv::kGraphicsQualityPref, static_cast<int>(state.range(1)));
     frontend::WindowOptions options;
@@ -306,6 +314,8 @@ void BM_GameLevelFrame(benchmark::State& state) {
     }
     std::vector<double> sim, draw;
     std::size_t renderers = 0;
+    int redraws = 0;  // frames that drew the still shadow casters again
+    const double cpu0 = processCpuMs();
     for (auto _ : state) {
       if (session.finished()) {
         state.SkipWithError("The level ended before the measurement did");
@@ -320,6 +330,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
       sim.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       draw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
       renderers = std::max(renderers, window->snapshot().draws.size());
+      redraws += window->sceneStats().staticShadowsRedrawn ? 1 : 0;
     }
     state.counters["sim_ms"] = median(sim);
     state.counters["draw_ms"] = median(draw);
@@ -327,6 +338,10 @@ void BM_GameLevelFrame(benchmark::State& state) {
     state.counters["drawn"] = window->sceneStats().drawn;
     state.counters["quality"] = static_cast<double>(window->quality());
     state.counters["scale"] = window->sceneStats().renderScale;
+    state.counters["still_redraws"] = redraws;
+    // CPU time of every thread of the process a frame (the rasterizer's
+    // included): the work done, less swayed than the clock by a busy machine.
+    state.counters["cpu_ms"] = (processCpuMs() - cpu0) / static_cast<double>(std::max<std::size_t>(draw.size(), 1));
     state.counters["cores"] = std::thread::hardware_concurrency();
   }
   std::error_code ec;
@@ -334,7 +349,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameLevelFrame)
     ->ArgNames({"level", "quality"})
-    ->ArgsProduct({{1, 15}, {-1, 2}})
+    ->ArgsProduct({{1, 15}, {-1, 0, 2}})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 

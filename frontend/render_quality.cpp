@@ -12,7 +12,6 @@ RenderQuality renderQualityFor(kv::GraphicsQuality q) {
   r.shadowMapSize = 1024;
   r.staticShadowCache = true;
   r.vertexFog = true;
-  r.contactOnGroundOnly = true;
   r.minRenderScale = 0.5f;
   r.maxRenderScale = 1;
   if (q == kv::GraphicsQuality::Low) {

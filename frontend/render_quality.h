@@ -11,7 +11,9 @@ struct RenderQuality {
   int shadowMapSize = 2048;
   bool staticShadowCache = false;  // still casters drawn into the map once, only moving ones every frame
   bool vertexFog = false;          // fog worked out per vertex instead of per pixel
-  bool contactOnGroundOnly = false;  // vehicles' contact shadows fall on the ground and roads only
+  // Vehicles' contact shadows fall on the ground and roads only: elsewhere
+  // (walls, trees) they would never show, so no quality pays for them.
+  bool contactOnGroundOnly = true;
   float minRenderScale = 1, maxRenderScale = 1;  // the 3D pass's resolution, adapting between these
 };
 

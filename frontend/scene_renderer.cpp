@@ -346,10 +346,10 @@ void SceneRenderer::renderShadowMap(const Sun& sun, glm::vec3 focus) {
       glClear(GL_DEPTH_BUFFER_BIT);
       drawCasters(viewProj, true, false);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadow_.fbo.get());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_.fbo.get());
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    // The moving casters get a map of their own, cleared every frame; the
+    // surfaces take the darker of the two.
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo.get());
+    glClear(GL_DEPTH_BUFFER_BIT);
     drawCasters(viewProj, false, true);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo.get());
@@ -408,7 +408,8 @@ SceneRenderer::Surface& SceneRenderer::surface(unsigned features) {
   std::string defines = "#version 330 core\n";
   const std::pair<Feature, const char*> names[] = {{Texture, "TEXTURE"}, {Unlit, "UNLIT"},        {Shadows, "SHADOWS"},
                                                    {Contact, "CONTACT"}, {Points, "POINTS"},      {Fog, "FOG"},
-                                                   {OneTap, "ONE_TAP"},  {VertexFog, "VERTEX_FOG"}, {Instanced, "INSTANCED"}};
+                                                   {OneTap, "ONE_TAP"},  {VertexFog, "VERTEX_FOG"}, {Instanced, "INSTANCED"},
+                                                   {StillMap, "STILL_MAP"}};
   for (const auto& [flag, name] : names)
     if (features & flag) defines += std::string("#define ") + name + "\n";
   const std::string vertex = defines + shaders::kSurfaceVertexBody;
@@ -444,6 +445,7 @@ SceneRenderer::Surface& SceneRenderer::surface(unsigned features) {
   s->program.use();
   glUniform1i(u("uTexture"), 0);
   glUniform1i(u("uShadowMap"), 1);
+  glUniform1i(u("uStillShadowMap"), 3);
   slot = std::move(s);
   return *slot;
 }
@@ -478,10 +480,13 @@ void SceneRenderer::prepareFrame(const SceneSnapshot& scene, const kv::RenderSet
     f.vehicleHalf[i] = vehicles_[i].half;
   }
   const RenderQuality& q = options_.quality;
-  f.features = (shadowsActive_ ? Shadows | (q.oneTapShadows ? OneTap : 0u) : 0u) | (f.vehicleCount > 0 ? Contact : 0u) |
+  const unsigned shadowBits = Shadows | (q.oneTapShadows ? OneTap : 0u) | (stillShadow_.fbo ? StillMap : 0u);
+  f.features = (shadowsActive_ ? shadowBits : 0u) | (f.vehicleCount > 0 ? Contact : 0u) |
                (f.pointCount > 0 ? Points : 0u) | (settings.fog ? (q.vertexFog ? Fog | VertexFog : Fog) : 0u);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow_.map ? shadow_.map.get() : 0);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, stillShadow_.map ? stillShadow_.map.get() : 0);
   glActiveTexture(GL_TEXTURE0);
 }
 

@@ -93,7 +93,8 @@ class SceneRenderer {
     Fog = 32,
     OneTap = 64,
     VertexFog = 128,
-    Instanced = 256
+    Instanced = 256,
+    StillMap = 512
   };
   struct Surface {
     gl::Program program;

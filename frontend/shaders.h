@@ -37,7 +37,7 @@ out float vFog;
 void main() {
 #ifdef INSTANCED
   mat4 model = uModel * mat4(aInstance0, aInstance1, aInstance2, aInstance3);
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  vNormal = mat3(model) * aNormal;  // copies are scaled nearly evenly; the fragment stage normalizes
   vColor = aColor * aInstanceColor;
 #else
   mat4 model = uModel;
@@ -76,6 +76,9 @@ uniform vec3 uSunColor;    // colour x intensity
 uniform vec3 uAmbient;
 
 uniform sampler2DShadow uShadowMap;
+#ifdef STILL_MAP
+uniform sampler2DShadow uStillShadowMap;  // the still casters, drawn once; uShadowMap holds the moving ones
+#endif
 uniform mat4 uShadowMatrix;
 uniform float uShadowTexel;   // world size of one shadow-map texel
 uniform vec3 uShadowCenter;
@@ -97,6 +100,9 @@ uniform float uFogDensity;
 
 float sunShadow(vec3 n) {
 #ifdef SHADOWS
+  // Past the shadowed area's edge nothing is looked up (most of a far city).
+  float reach = length(vWorld.xz - uShadowCenter.xz) / uShadowRadius;
+  if (reach >= 1.0) return 1.0;
   vec3 p = vWorld + n * (uShadowTexel * 1.5);
   vec4 s = uShadowMatrix * vec4(p, 1.0);
   vec3 c = s.xyz / s.w;
@@ -110,8 +116,11 @@ float sunShadow(vec3 n) {
   float lit = 0.25 * (texture(uShadowMap, c + vec3(-t, -t, 0.0)) + texture(uShadowMap, c + vec3(t, -t, 0.0)) +
                       texture(uShadowMap, c + vec3(-t, t, 0.0)) + texture(uShadowMap, c + vec3(t, t, 0.0)));
 #endif
+#ifdef STILL_MAP
+  lit = min(lit, texture(uStillShadowMap, c));
+#endif
   // Fade out towards the edge of the shadowed area.
-  float edge = smoothstep(0.8, 1.0, length(vWorld.xz - uShadowCenter.xz) / uShadowRadius);
+  float edge = smoothstep(0.8, 1.0, reach);
   return mix(lit, 1.0, edge);
 #else
   return 1.0;

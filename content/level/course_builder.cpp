@@ -7,6 +7,7 @@
 #include "content/scene_audio.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/particles.h"
 #include "game/play/check_point.h"
 #include "game/play/course_triggers.h"
 #include "game/play/finish_line.h"
@@ -80,6 +81,58 @@ kv::GameObject& marker(kv::Engine& e, kv::GameObject& parent, const std::string&
   draw(go, kv::PrimitiveType::Cylinder, look.marker);
   go.transform().setLocalScale({2.5f, 4, 2.5f});
   return go;
+}
+
+// Two poles with checkered flags either side of a finish, `out` metres from
+// its middle; `floor` is the ground's height in the parent's space.
+void finishFlags(kv::Engine& e, kv::GameObject& parent, float out, const LevelLook& look, float floor = 0) {
+  for (float side : {-1.0f, 1.0f}) {
+    part(e, parent, "FlagPole", {side * out, floor + 4.5f, 0}, {0.16f, 4.5f, 0.16f}, kv::PrimitiveType::Cylinder, look.post);
+    part(e, parent, "Flag", {side * (out + 1.1f), floor + 8.0f, 0}, {2.0f, 1.4f, 0.05f}, kv::PrimitiveType::Cube,
+         look.finish);
+  }
+}
+
+// The fire and smoke that burst out when the gantry blows up: emitters under
+// the fireball, so they fire when it is switched on. Scales cancel the
+// fireball's own.
+void explosionParticles(kv::Engine& e, kv::GameObject& fireball) {
+  auto emitterUnder = [&](const std::string& name) -> kv::ParticleEmitter& {
+    auto& go = e.createObject(name, &fireball);
+    go.layer = kv::layers::Props;
+    go.transform().setLocalScale({1 / 7.0f, 1 / 7.0f, 1 / 7.0f});
+    go.transform().setLocalRotation(kv::Quat::euler(-90, 0, 0));  // forward is up
+    return go.AddComponent<kv::ParticleEmitter>();
+  };
+  auto& flames = emitterUnder("Flames");
+  flames.burstOnEnable = 120;
+  flames.rate = 40;
+  flames.speed = 9;
+  flames.spread = 75;
+  flames.radius = 1.5f;
+  flames.lifetime = 1.1f;
+  flames.gravity = {0, 2, 0};
+  flames.drag = 1.5f;
+  flames.startSize = 2.4f;
+  flames.endSize = 4.5f;
+  flames.startColor = {1, 0.8f, 0.35f, 1};
+  flames.endColor = {0.9f, 0.2f, 0.05f, 0};
+  flames.additive = true;
+  flames.maxParticles = 220;
+  auto& smoke = emitterUnder("Smoke");
+  smoke.burstOnEnable = 40;
+  smoke.rate = 14;
+  smoke.speed = 4;
+  smoke.spread = 50;
+  smoke.radius = 2;
+  smoke.lifetime = 3.5f;
+  smoke.gravity = {0, 1.5f, 0};
+  smoke.drag = 0.8f;
+  smoke.startSize = 3;
+  smoke.endSize = 9;
+  smoke.startColor = {0.22f, 0.21f, 0.2f, 0.7f};
+  smoke.endColor = {0.5f, 0.5f, 0.5f, 0};
+  smoke.maxParticles = 120;
 }
 
 // Footprint of everything on the course, on the ground plane.
@@ -166,8 +219,8 @@ void buildCheckpoints(kv::Engine& e, kv::GameObject& root, const Course& c, cons
       triggerBox(go, {p.width, 8, 3}, {0, 4, 0});
     }
     const float half = p.width / 2;
-    part(e, go, "PostL", {-half, 3.5f, 0}, {0.5f, 7, 0.5f}, kv::PrimitiveType::Cube, look.wall);
-    part(e, go, "PostR", {half, 3.5f, 0}, {0.5f, 7, 0.5f}, kv::PrimitiveType::Cube, look.wall);
+    part(e, go, "PostL", {-half, 3.5f, 0}, {0.5f, 7, 0.5f}, kv::PrimitiveType::Cube, look.post);
+    part(e, go, "PostR", {half, 3.5f, 0}, {0.5f, 7, 0.5f}, kv::PrimitiveType::Cube, look.post);
     arches.push_back(&part(e, go, "Arch", {0, 7.2f, 0}, {p.width + 0.5f, 0.6f, 0.6f}, kv::PrimitiveType::Cube,
                            look.checkpoint));
     auto& cp = go.AddComponent<CheckPoint>();
@@ -190,6 +243,7 @@ void buildCheckpoints(kv::Engine& e, kv::GameObject& root, const Course& c, cons
     last.nextPoint = &camera(e, root, "FinishCamera", shot, 5);
     part(e, last.gameObject(), "FinishBanner", {0, 6.2f, 0.4f}, {p.width, 1.4f, 0.2f}, kv::PrimitiveType::Cube,
          look.finish);
+    finishFlags(e, last.gameObject(), p.width / 2 + 1.5f, look);
   }
 }
 
@@ -200,6 +254,7 @@ void buildFinishVolumes(kv::Engine& e, kv::GameObject& root, const Course& c, co
     triggerBox(go, v.size);
     go.AddComponent<FinishGame>();
     part(e, go, "Banner", {0, v.size.y / 2 + 0.6f, 0}, {v.size.x, 1.2f, 0.3f}, kv::PrimitiveType::Cube, look.finish);
+    finishFlags(e, go, v.size.x / 2 + 1.5f, look, -v.size.y / 2);
   }
 }
 
@@ -241,7 +296,7 @@ void buildPickups(kv::Engine& e, kv::GameObject& root, const Course& c, const Co
     auto& go = object(e, root, "StartGate", g.pos, yaw(g.heading));
     triggerBox(go, g.size);
     go.AddComponent<StartHider>();
-    part(e, go, "Banner", {0, g.size.y / 2, 0}, {g.size.x, 1.2f, 0.2f}, kv::PrimitiveType::Cube, look.deco);
+    part(e, go, "Banner", {0, g.size.y / 2, 0}, {g.size.x, 1.2f, 0.2f}, kv::PrimitiveType::Cube, look.startBanner);
   }
   for (std::size_t i = 0; i < c.cameraZones.size(); ++i) {
     const Volume& v = c.cameraZones[i];
@@ -304,6 +359,7 @@ void buildLapRace(kv::Engine& e, kv::GameObject& root, const LapRace& lap, Level
   bang.minDistance = 25;
   bang.priority = kv::AudioSource::kHighestPriority;
   fire.SetActive(false);
+  explosionParticles(e, fire);
   explosion.particle = &fire;
   for (int k = 0; k < 4; ++k) {
     auto& barrel = e.createObject("Barrel_" + std::to_string(k + 1), &boom);

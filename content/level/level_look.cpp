@@ -19,7 +19,7 @@ std::shared_ptr<kv::Material> material(const std::string& name, kv::Color c, std
 
 LevelLook makeLevelLook() {
   LevelLook l;
-  l.levelBase = tileTexture("grass tiles", {0.33f, 0.55f, 0.25f, 1}, {0.30f, 0.50f, 0.23f, 1}, {0.26f, 0.44f, 0.2f, 1});
+  l.levelBase = grassTexture("grass", {0.34f, 0.56f, 0.25f, 1});
   l.base = material("base", kv::Color::white(), l.levelBase);
   l.road = material("road", kv::Color::white(), roadTexture("asphalt"));
   l.ramp = material("ramp", kv::Color::white(), stripeTexture("ramp stripes", {0.95f, 0.75f, 0.1f, 1}, {0.15f, 0.15f, 0.15f, 1}));
@@ -38,6 +38,10 @@ LevelLook makeLevelLook() {
   l.wall = material("wall", {0.75f, 0.74f, 0.7f, 1},
                     tileTexture("concrete", {0.8f, 0.8f, 0.78f, 1}, {0.76f, 0.76f, 0.74f, 1}, {0.6f, 0.6f, 0.58f, 1}, 2));
   l.deco = material("deco", {0.85f, 0.45f, 0.2f, 1});
+  l.post = material("post", kv::Color::white(), stripeTexture("post stripes", {0.9f, 0.15f, 0.12f, 1}, {0.96f, 0.96f, 0.96f, 1}));
+  l.startBanner = material("start banner", kv::Color::white(),
+                           stripeTexture("start stripes", {0.1f, 0.75f, 0.3f, 1}, {0.96f, 0.96f, 0.96f, 1}));
+  l.smoke = material("smoke", {0.25f, 0.24f, 0.23f, 0.6f});
   l.building = material("building", kv::Color::white(),
                         tileTexture("windows", {0.35f, 0.45f, 0.6f, 1}, {0.55f, 0.65f, 0.8f, 1}, {0.2f, 0.22f, 0.25f, 1}, 8));
   l.checkpoint = material("checkpoint", {1, 1, 1, 0.55f});
@@ -56,9 +60,11 @@ LevelLook makeLevelLook() {
   l.hurdle = material("hurdle", kv::Color::white(), stripeTexture("boom", {0.9f, 0.1f, 0.1f, 1}, kv::Color::white()));
   l.daySky = material("day sky", kv::Color::white(), skyTexture("day sky", {0.78f, 0.86f, 0.95f, 1}, {0.28f, 0.5f, 0.85f, 1}));
   l.daySky->unlit = true;
+  l.daySky->SetTexture("_CloudTex", cloudTexture("clouds"));
   l.citySky = material("city sky", kv::Color::white(),
                        skyTexture("city sky", {0.98f, 0.7f, 0.45f, 1}, {0.2f, 0.25f, 0.5f, 1}));
   l.citySky->unlit = true;
+  l.citySky->SetTexture("_CloudTex", l.daySky->textures["_CloudTex"]);
   l.starEarned = starTexture("star earned", {1, 0.8f, 0.15f, 1});
   l.starEmpty = starTexture("star empty", {0.35f, 0.35f, 0.4f, 1});
   return l;
@@ -70,6 +76,29 @@ std::shared_ptr<kv::Material> LevelLook::of(const std::string& look, bool mega) 
   if (look == "wall") return wall;
   if (look == "deco") return deco;
   return base;
+}
+
+std::shared_ptr<kv::Mesh> groundMesh(float scale, float tile) {
+  auto m = std::make_shared<kv::Mesh>();
+  m->name = "ground";
+  constexpr int n = 48;
+  const float repeat = scale / tile;
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x) {
+      const float u = static_cast<float>(x) / n, v = static_cast<float>(z) / n;
+      m->vertices.push_back({u - 0.5f, 0.5f, v - 0.5f});
+      m->normals.push_back({0, 1, 0});
+      m->uv.push_back({u * repeat, v * repeat});
+    }
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      const unsigned a = static_cast<unsigned>(z * (n + 1) + x);
+      // Wound outwards (up), like the primitives.
+      for (unsigned i : {a, a + n + 1, a + n + 2, a, a + n + 2, a + 1}) m->triangles.push_back(i);
+    }
+  m->oneSided = true;
+  m->markChanged();
+  return m;
 }
 
 std::shared_ptr<kv::Mesh> boxMesh(kv::Vec3 size) {

@@ -14,6 +14,9 @@ struct LevelLook {
   std::shared_ptr<kv::Material> ramp;        // career ramps
   std::shared_ptr<kv::Material> megaRamp;    // mega-ramp ramps, retextured per level
   std::shared_ptr<kv::Material> wall;
+  std::shared_ptr<kv::Material> post;        // checkpoint and flag posts
+  std::shared_ptr<kv::Material> startBanner;
+  std::shared_ptr<kv::Material> smoke;
   std::shared_ptr<kv::Material> deco;
   std::shared_ptr<kv::Material> building;
   std::shared_ptr<kv::Material> checkpoint;  // a checkpoint not yet reached
@@ -38,6 +41,10 @@ struct LevelLook {
 };
 
 LevelLook makeLevelLook();
+
+// The level's ground: the top of the unit cube as a grid (per-vertex work
+// follows it closely), its texture repeating every `tile` of `scale` metres.
+std::shared_ptr<kv::Mesh> groundMesh(float scale, float tile);
 
 // A box mesh of the given size centred on the origin (for objects whose
 // scale must stay 1 because of their children).

@@ -4,12 +4,14 @@
 
 #include "content/content_dir.h"
 #include "content/content_cache.h"
+#include "content/level/city_builder.h"
 #include "content/level/course_builder.h"
 #include "content/level/desktop_hud.h"
 #include "content/level/level_look.h"
 #include "content/level/level_ui.h"
 #include "content/level/scene_effects.h"
 #include "content/level/scene_parts.h"
+#include "content/level/vehicle_effects.h"
 #include "content/level/vehicle_templates.h"
 #include "content/scene_audio.h"
 #include "engine/audio/audio.h"
@@ -38,6 +40,10 @@ namespace {
 void buildWorld(kv::Engine& e, const LevelLook& look) {
   e.renderSettings().skybox = look.daySky;
   e.renderSettings().ambientLight = {0.5f, 0.52f, 0.56f, 1};
+  // A light haze: the city fades into the sky's horizon.
+  e.renderSettings().fog = true;
+  e.renderSettings().fogColor = {0.74f, 0.82f, 0.92f, 1};
+  e.renderSettings().fogDensity = 0.0021f;
   auto& sun = e.createObject("Sun");
   sun.transform().setRotation(kv::Quat::euler(50, -30, 0));
   auto& light = sun.AddComponent<kv::Light>();
@@ -48,7 +54,7 @@ void buildWorld(kv::Engine& e, const LevelLook& look) {
   ground.layer = kv::layers::Ground;
   ground.transform().setPosition({0, -1, 0});
   ground.transform().setLocalScale({3000, 2, 3000});
-  ground.AddComponent<kv::MeshFilter>().primitive = kv::PrimitiveType::Cube;
+  ground.AddComponent<kv::MeshFilter>().mesh = groundMesh(3000, 4);
   ground.AddComponent<kv::MeshRenderer>().setMaterial(look.base);
   ground.AddComponent<kv::BoxCollider>();
 }
@@ -118,6 +124,18 @@ void buildMegaRampCity(kv::Engine& e) {
   dressCourse(e, free, data.free, false, look);
   for (std::size_t i = 0; i < career.size(); ++i) dressCourse(e, career[i], data.career[i], false, look);
   for (std::size_t i = 0; i < mega.size(); ++i) dressCourse(e, mega[i], data.mega[i], true, look);
+  // Each course its own city round it, shown with the course.
+  auto cityLook = std::make_shared<const CityLook>(makeCityLook());
+  std::uint32_t seed = 1;
+  auto site = [&](const BuiltCourse& b, const Course& c) {
+    auto& s = b.root->AddComponent<CitySite>();
+    s.course = c;
+    s.look = cityLook;
+    s.seed = seed++;
+  };
+  site(free, data.free);
+  for (std::size_t i = 0; i < career.size(); ++i) site(career[i], data.career[i]);
+  for (std::size_t i = 0; i < mega.size(); ++i) site(mega[i], data.mega[i]);
 
   // The level controller, created after the courses so that its awake finds them.
   auto& lmGo = e.createObject("LevelsManager");
@@ -142,6 +160,8 @@ void buildMegaRampCity(kv::Engine& e) {
   // Driving camera and controls of the car-physics package.
   vehicle::CarCamera& rig = vehicle::buildCameraRig(e);
   rig.transform().setPosition({0, 5, -10});
+  rig.gameObject().AddComponent<CameraShake>();
+  if (auto* view = rig.gameObject().GetComponent<kv::Camera>()) view->layerCullDistances[kv::layers::Props] = 240;
   vehicle::MobileButtons& buttons = vehicle::buildMobileButtons(e);
 
   // HUD, result screen and dialogs.

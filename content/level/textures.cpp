@@ -1,6 +1,8 @@
 #include "content/level/textures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace content::level {
 namespace {
@@ -109,6 +111,94 @@ std::shared_ptr<kv::Texture> starTexture(const std::string& name, kv::Color fill
       if (!inside(px, py)) continue;
       const bool edge = !inside(px - 2, py) || !inside(px + 2, py) || !inside(px, py - 2) || !inside(px, py + 2);
       put(*t, x, y, edge ? rim : fill);
+    }
+  return t;
+}
+
+std::shared_ptr<kv::Texture> facadeTexture(const std::string& name, int size) {
+  // One storey of one window bay: light wall round a dark pane with a sill
+  // and a glint, so a tinted box reads as a building with windows.
+  auto t = blank(name, size, size);
+  const kv::Color wall{0.92f, 0.92f, 0.9f, 1}, frame{0.75f, 0.75f, 0.74f, 1};
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;  // v = 0 at the top row
+      kv::Color c = mix(wall, kv::Color{0.8f, 0.8f, 0.78f, 1}, grain(x, y) * 0.3f);
+      const bool pane = u > 0.2f && u < 0.8f && v > 0.18f && v < 0.72f;
+      const bool rim = u > 0.16f && u < 0.84f && v > 0.14f && v < 0.76f;
+      if (rim) c = frame;
+      if (pane) {
+        c = mix(kv::Color{0.16f, 0.22f, 0.32f, 1}, kv::Color{0.42f, 0.55f, 0.7f, 1}, 1 - v);
+        if (u - 0.2f < (0.72f - v) * 0.35f && u > 0.24f) c = mix(c, kv::Color{0.75f, 0.85f, 0.95f, 1}, 0.35f);
+      }
+      if (v > 0.76f && v < 0.82f && u > 0.12f && u < 0.88f) c = kv::Color{0.7f, 0.7f, 0.68f, 1};  // sill
+      put(*t, x, size - 1 - y, c);
+    }
+  return t;
+}
+
+std::shared_ptr<kv::Texture> grassTexture(const std::string& name, kv::Color base, int size) {
+  // Blotches of lighter and darker grass at two scales, seamless on repeat.
+  auto t = blank(name, size, size);
+  auto wave = [size](int x, int y, float f, float phase) {
+    const float a = 2 * kv::kPi * f / static_cast<float>(size);
+    return std::sin(x * a + phase) * std::cos(y * a * 1.3f + phase * 0.7f);
+  };
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float broad = 0.5f * wave(x, y, 2, 0.4f) + 0.35f * wave(x + y, y, 3, 1.9f);
+      const float blade = grain(x, y) - 0.5f;
+      const float k = 1 + 0.1f * broad + 0.14f * blade;
+      put(*t, x, y, {base.r * k, base.g * (k + 0.03f * blade), base.b * k, 1});
+    }
+  return t;
+}
+
+std::shared_ptr<kv::Texture> waterTexture(const std::string& name, int size) {
+  auto t = blank(name, size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float a = 2 * kv::kPi / static_cast<float>(size);
+      const float ripple = std::sin(x * a * 3 + std::sin(y * a * 2) * 2) * std::sin(y * a * 4 + x * a);
+      const float k = 0.5f + 0.5f * ripple;
+      put(*t, x, y, mix(kv::Color{0.12f, 0.32f, 0.5f, 1}, kv::Color{0.3f, 0.55f, 0.72f, 1}, k * k));
+    }
+  return t;
+}
+
+std::shared_ptr<kv::Texture> stripeDecalTexture(const std::string& name, int size) {
+  // White bars across a clear ground, worn a little: zebra crossings.
+  auto t = blank(name, size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const bool bar = (y * 2 / size) % 2 == 0 && x > size / 10 && x < size - size / 10;
+      put(*t, x, y, {0.95f, 0.95f, 0.92f, bar ? 0.85f - 0.35f * grain(x, y) : 0.0f});
+    }
+  return t;
+}
+
+std::shared_ptr<kv::Texture> cloudTexture(const std::string& name, int size) {
+  // Soft puffs: a sum of smooth bumps round random centres, on a clear sky,
+  // wrapping round the edges so the layer repeats without seams.
+  auto t = blank(name, size, size);
+  std::vector<float> cover(static_cast<std::size_t>(size * size), 0.0f);
+  for (int k = 0; k < 46; ++k) {
+    const float cx = grain(k, 7) * size, cy = grain(k, 13) * size, r = (0.05f + 0.09f * grain(k, 29)) * size;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        float dx = std::fabs(x - cx), dy = std::fabs(y - cy);
+        dx = std::min(dx, size - dx);
+        dy = std::min(dy, size - dy);
+        const float d2 = (dx * dx + dy * dy * 1.8f) / (r * r);
+        if (d2 < 1) cover[static_cast<std::size_t>(y * size + x)] += (1 - d2) * (1 - d2);
+      }
+  }
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float c = cover[static_cast<std::size_t>(y * size + x)];
+      const float a = std::clamp((c - 0.25f) * 1.6f, 0.0f, 0.9f);
+      const float shade = 0.82f + 0.18f * std::min(c, 1.0f);
+      put(*t, x, y, {shade, shade, std::min(1.0f, shade + 0.04f), a});
     }
   return t;
 }

@@ -18,6 +18,16 @@ std::shared_ptr<kv::Texture> roadTexture(const std::string& name, int size = 64)
 // A vertical gradient from horizon to zenith, for sky materials.
 std::shared_ptr<kv::Texture> skyTexture(const std::string& name, kv::Color horizon, kv::Color zenith,
                                         int size = 64);
+// One storey of one window bay, for facades repeated by size.
+std::shared_ptr<kv::Texture> facadeTexture(const std::string& name, int size = 64);
+// Grass with blotches and blades, seamless, for ground seen up close.
+std::shared_ptr<kv::Texture> grassTexture(const std::string& name, kv::Color base, int size = 128);
+// Rippled blue water, seamless.
+std::shared_ptr<kv::Texture> waterTexture(const std::string& name, int size = 64);
+// White bars on a clear ground (zebra crossings), for decals.
+std::shared_ptr<kv::Texture> stripeDecalTexture(const std::string& name, int size = 32);
+// Soft white clouds on a clear sky, seamless: the sky's "_CloudTex".
+std::shared_ptr<kv::Texture> cloudTexture(const std::string& name, int size = 128);
 // A five-pointed star on a clear background.
 std::shared_ptr<kv::Texture> starTexture(const std::string& name, kv::Color fill, int size = 64);
 
