@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xfonts-base
+  xvfb xauth xfonts-base xdotool
   dpkg-dev desktop-file-utils appstream man-db
   mono-mcs mono-runtime
 )
