@@ -11,8 +11,10 @@
 #include <csignal>
 #include <filesystem>
 #include <mutex>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -107,11 +109,35 @@ class Collector {
   std::vector<std::string> contentTypes_;
 };
 
-// A port nothing listens on (a collector that is down), usable later.
-int freePort() {
-  Collector probe;
-  return probe.port();
-}
+// A port nothing listens on (a collector that is down) for as long as this
+// lives: bound without listening, so connections to it are refused and
+// neither another test's server nor an outgoing connection can take it in
+// the meantime. The collector that comes up later binds beside it (the
+// server sets SO_REUSEPORT, as this does).
+class DownPort {
+ public:
+  DownPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("no port to keep down");
+    port_ = ntohs(addr.sin_port);
+  }
+  ~DownPort() { ::close(fd_); }
+  DownPort(const DownPort&) = delete;
+  DownPort& operator=(const DownPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 AnalyticsDeliveryConfig quickConfig(const std::string& url, const std::string& dir) {
   AnalyticsDeliveryConfig c;
@@ -205,20 +231,23 @@ TEST(AnalyticsDelivery, CollectorDownThenUpAcrossARestart) {
   test::ScratchDir dir;
   Log log;
   LogCapture logs(log);
-  const int port = freePort();
+  const DownPort down;
+  const int port = down.port();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/events";
   {
     AnalyticsDelivery delivery(log, quickConfig(url, dir.path()));
     for (int i = 1; i <= 6; ++i) delivery.enqueue(numbered(i));
-    ASSERT_TRUE(eventually([&] { return logs.count("failed") >= 3; }, 5)) << "retries while down";
-    EXPECT_EQ(delivery.queued(), 6u);
+    ASSERT_TRUE(eventually([&] { return logs.count("failed") >= 3 && delivery.queued() == 6; }, 10))
+        << "retries while down";
     EXPECT_EQ(delivery.delivered(), 0u);
   }
   EXPECT_EQ(eventFiles(dir.path()), 6u) << "the queue outlives the run";
   {
+    const std::size_t failedBefore = logs.count("failed");
     AnalyticsDelivery delivery(log, quickConfig(url, dir.path()));
     for (int i = 7; i <= 9; ++i) delivery.enqueue(numbered(i));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The new run finds the collector still down before it comes up.
+    ASSERT_TRUE(eventually([&] { return logs.count("failed") > failedBefore; }, 10));
     Collector collector(port);
     ASSERT_TRUE(delivery.waitUntilDelivered(10));
     EXPECT_EQ(collector.received("level_index"), range(1, 9));
@@ -233,7 +262,8 @@ TEST(AnalyticsDelivery, AFullQueueDropsTheOldestAndSaysHowMany) {
   test::ScratchDir dir;
   Log log;
   LogCapture logs(log);
-  const int port = freePort();
+  const DownPort down;
+  const int port = down.port();
   AnalyticsDeliveryConfig config = quickConfig("http://127.0.0.1:" + std::to_string(port) + "/events", dir.path());
   config.maxQueuedEvents = 10;
   config.retryInitialSeconds = config.retryMaxSeconds = 0.05;
