@@ -87,9 +87,11 @@ void SAICSkidmarks::UpdateSkidmarksMesh() {
   for (std::size_t i = 0; i < used; ++i)
     if (drawable(skidmarks[i])) ++k;
 
-  // Every element below is rewritten, so the mesh's arrays are resized in
-  // place rather than cleared and refilled: a rebuild of the same size
-  // neither allocates nor writes anything twice.
+  // The arrays are resized in place rather than cleared and refilled: a
+  // rebuild of the same size allocates nothing. Texture coordinates and
+  // triangles follow the quad's number only, so those already in the arrays
+  // are kept and only new quads get theirs.
+  const std::size_t kept = std::min(k, std::min(m.uv.size() / 4, m.triangles.size() / 6));
   m.vertices.resize(4 * k);
   m.normals.resize(4 * k);
   m.tangents.resize(4 * k);
@@ -113,11 +115,14 @@ void SAICSkidmarks::UpdateSkidmarksMesh() {
     m.tangents[b + 2] = m.tangents[b + 3] = curr.tangent;
     m.colors[b] = m.colors[b + 1] = Color{0, 0, 0, last.intensity};
     m.colors[b + 2] = m.colors[b + 3] = Color{0, 0, 0, curr.intensity};
+    ++j;
+  }
+  for (std::size_t q = kept; q < k; ++q) {
+    const std::size_t b = 4 * q, t = 6 * q;
     m.uv[b] = {0, 0};
     m.uv[b + 1] = {1, 0};
     m.uv[b + 2] = {0, 1};
     m.uv[b + 3] = {1, 1};
-    const std::size_t t = 6 * j;
     const auto v = static_cast<unsigned>(b);
     m.triangles[t] = v;
     m.triangles[t + 1] = v + 2;
@@ -125,7 +130,6 @@ void SAICSkidmarks::UpdateSkidmarksMesh() {
     m.triangles[t + 3] = v + 2;
     m.triangles[t + 4] = v + 3;
     m.triangles[t + 5] = v + 1;
-    ++j;
   }
   m.markChanged();
 }
