@@ -3,11 +3,25 @@
 #include <stb_truetype.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace frontend {
+
+// A glyph's distance field as rendered from the face, before it is placed.
+struct RenderedGlyph {
+  char32_t cp = 0;
+  bool present = false;  // false: not in the face (falls back to '?')
+  float advance = 0;
+  std::int32_t w = 0, h = 0, xoff = 0, yoff = 0;
+  std::vector<unsigned char> sdf;
+};
 
 namespace {
 
@@ -21,6 +35,110 @@ std::vector<char32_t> glyphSet() {
                      0x2714, 0x2715, 0x2190, 0x2191, 0x2192, 0x2193, 0x25B6, 0x25C0, 0x20AC, 0x2122, 0xFFFD})
     set.push_back(c);
   return set;
+}
+
+constexpr char kCacheMagic[8] = {'K', 'V', 'S', 'D', 'F', '1', '\n', 0};
+constexpr std::int32_t kMaxGlyphSide = 512;
+
+// The cache file's name: the face's bytes, the base size and the reach.
+std::string cacheName(const std::vector<unsigned char>& file) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : file) h = (h ^ c) * 1099511628211ull;
+  h = (h ^ static_cast<std::uint64_t>(FontAtlas::kBasePx * 100)) * 1099511628211ull;
+  h = (h ^ static_cast<std::uint64_t>(FontAtlas::kSpread)) * 1099511628211ull;
+  h = (h ^ glyphSet().size()) * 1099511628211ull;
+  char name[40];
+  std::snprintf(name, sizeof name, "%016llx.sdf", static_cast<unsigned long long>(h));
+  return name;
+}
+
+template <class T>
+bool readValue(std::istream& in, T& v) {
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(&v), sizeof v));
+}
+
+// The glyphs of a cache file, or nothing when it is missing, short, or not
+// for exactly this glyph set.
+std::vector<RenderedGlyph> readCache(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[8] = {};
+  std::uint32_t count = 0;
+  if (!in || !in.read(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0 || !readValue(in, count)) return {};
+  const std::vector<char32_t> set = glyphSet();
+  if (count != set.size()) return {};
+  std::vector<RenderedGlyph> out(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    RenderedGlyph& g = out[i];
+    std::uint32_t cp = 0;
+    std::uint8_t present = 0;
+    if (!readValue(in, cp) || !readValue(in, present) || !readValue(in, g.advance) || !readValue(in, g.w) ||
+        !readValue(in, g.h) || !readValue(in, g.xoff) || !readValue(in, g.yoff))
+      return {};
+    if (cp != set[i] || g.w < 0 || g.h < 0 || g.w > kMaxGlyphSide || g.h > kMaxGlyphSide || !std::isfinite(g.advance))
+      return {};
+    g.cp = cp;
+    g.present = present != 0;
+    g.sdf.resize(static_cast<std::size_t>(g.w) * static_cast<std::size_t>(g.h));
+    if (!g.sdf.empty() && !in.read(reinterpret_cast<char*>(g.sdf.data()), static_cast<std::streamsize>(g.sdf.size())))
+      return {};
+  }
+  return out;
+}
+
+// Written beside the final name and renamed over it, so a reader never sees
+// half a file. A cache that cannot be written is only slower next time.
+void writeCache(const std::filesystem::path& path, const std::vector<RenderedGlyph>& glyphs) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(static_cast<unsigned long>(::getpid()));
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out.write(kCacheMagic, 8);
+    const auto count = static_cast<std::uint32_t>(glyphs.size());
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const RenderedGlyph& g : glyphs) {
+      const auto cp = static_cast<std::uint32_t>(g.cp);
+      const std::uint8_t present = g.present ? 1 : 0;
+      out.write(reinterpret_cast<const char*>(&cp), sizeof cp);
+      out.write(reinterpret_cast<const char*>(&present), sizeof present);
+      for (const void* v : {static_cast<const void*>(&g.advance), static_cast<const void*>(&g.w),
+                            static_cast<const void*>(&g.h), static_cast<const void*>(&g.xoff),
+                            static_cast<const void*>(&g.yoff)})
+        out.write(static_cast<const char*>(v), 4);
+      out.write(reinterpret_cast<const char*>(g.sdf.data()), static_cast<std::streamsize>(g.sdf.size()));
+    }
+    if (!out.flush()) {
+      out.close();
+      std::filesystem::remove(temp, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+}
+
+RenderedGlyph render(const stbtt_fontinfo& info, float scale, char32_t cp) {
+  RenderedGlyph g;
+  g.cp = cp;
+  const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+  if (index == 0 && cp != U'?') return g;
+  g.present = true;
+  int adv = 0, lsb = 0;
+  stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
+  g.advance = adv * scale;
+  int w = 0, h = 0, xoff = 0, yoff = 0;
+  unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, index, FontAtlas::kSpread, 128, 128.0f / FontAtlas::kSpread, &w,
+                                         &h, &xoff, &yoff);
+  if (sdf && w > 0 && h > 0) {
+    g.w = w;
+    g.h = h;
+    g.xoff = xoff;
+    g.yoff = yoff;
+    g.sdf.assign(sdf, sdf + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  }
+  if (sdf) stbtt_FreeSDF(sdf, nullptr);
+  return g;
 }
 
 }  // namespace
@@ -45,7 +163,15 @@ int FontAtlas::addFace(const std::string& path, std::string& error) {
   f.ascent = asc * f.scale;
   f.descent = desc * f.scale;
   f.lineGap = gap * f.scale;
-  for (char32_t cp : glyphSet()) rasterize(f, cp);
+  // The distance fields from the cache when it has this face, else rendered
+  // (the slow part of starting up) and kept there for next time.
+  const std::filesystem::path cacheFile = cacheDir_.empty() ? std::filesystem::path() : cacheDir_ / cacheName(f.file);
+  std::vector<RenderedGlyph> glyphs = cacheFile.empty() ? std::vector<RenderedGlyph>{} : readCache(cacheFile);
+  const bool fromCache = !glyphs.empty();
+  if (!fromCache)
+    for (char32_t cp : glyphSet()) glyphs.push_back(render(*f.info, f.scale, cp));
+  for (const RenderedGlyph& g : glyphs) place(f, g);
+  if (!fromCache && !cacheFile.empty()) writeCache(cacheFile, glyphs);
   faces_.push_back(std::move(f));
   ++revision_;
   return static_cast<int>(faces_.size()) - 1;
@@ -59,16 +185,12 @@ void FontAtlas::grow(int minHeight) {
   height_ = h;
 }
 
-void FontAtlas::rasterize(FaceData& f, char32_t cp) {
-  const int index = stbtt_FindGlyphIndex(f.info.get(), static_cast<int>(cp));
-  if (index == 0 && cp != U'?') return;  // not in the face: falls back to '?'
+void FontAtlas::place(FaceData& f, const RenderedGlyph& r) {
+  if (!r.present) return;  // not in the face: falls back to '?'
   Glyph g;
-  int adv = 0, lsb = 0;
-  stbtt_GetGlyphHMetrics(f.info.get(), index, &adv, &lsb);
-  g.advance = adv * f.scale;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetGlyphSDF(f.info.get(), f.scale, index, kSpread, 128, 128.0f / kSpread, &w, &h, &xoff, &yoff);
-  if (sdf && w > 0 && h > 0) {
+  g.advance = r.advance;
+  const int w = r.w, h = r.h;
+  if (w > 0 && h > 0 && r.sdf.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h) && w < width_) {
     if (shelfX_ + w + 1 > width_) {
       shelfX_ = 0;
       shelfY_ += shelfH_ + 1;
@@ -76,12 +198,13 @@ void FontAtlas::rasterize(FaceData& f, char32_t cp) {
     }
     grow(shelfY_ + h + 1);
     for (int row = 0; row < h; ++row)
-      std::memcpy(&pixels_[static_cast<size_t>(shelfY_ + row) * width_ + shelfX_], sdf + static_cast<size_t>(row) * w, w);
+      std::memcpy(&pixels_[static_cast<size_t>(shelfY_ + row) * width_ + shelfX_], r.sdf.data() + static_cast<size_t>(row) * w,
+                  static_cast<size_t>(w));
     g.hasBitmap = true;
-    g.x0 = static_cast<float>(xoff);
-    g.x1 = static_cast<float>(xoff + w);
-    g.y0 = static_cast<float>(-(yoff + h));
-    g.y1 = static_cast<float>(-yoff);
+    g.x0 = static_cast<float>(r.xoff);
+    g.x1 = static_cast<float>(r.xoff + w);
+    g.y0 = static_cast<float>(-(r.yoff + h));
+    g.y1 = static_cast<float>(-r.yoff);
     // Atlas pixels, normalised at layout time (the atlas may still grow).
     // Row 0 is uploaded first, so the glyph's top edge has the smaller v.
     g.u0 = static_cast<float>(shelfX_);
@@ -91,8 +214,7 @@ void FontAtlas::rasterize(FaceData& f, char32_t cp) {
     shelfX_ += w + 1;
     shelfH_ = std::max(shelfH_, h);
   }
-  if (sdf) stbtt_FreeSDF(sdf, nullptr);
-  f.glyphs[cp] = g;
+  f.glyphs[r.cp] = g;
 }
 
 const Glyph* FontAtlas::glyph(int face, char32_t cp) const {

@@ -4,6 +4,7 @@
 // shadow comes from the same glyph), and text laid out in a rectangle with
 // the nine alignments, word wrap and explicit line breaks.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 struct stbtt_fontinfo;
 
 namespace frontend {
+
+struct RenderedGlyph;
 
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -31,6 +34,11 @@ class FontAtlas {
  public:
   static constexpr float kBasePx = 36;   // size the glyphs are rendered at
   static constexpr int kSpread = 6;      // distance field reach, base pixels
+
+  // Where rendered distance fields are kept between runs (one file per
+  // face, named by a hash of its bytes and the rendering's settings); empty:
+  // rendered every time.
+  void setCacheDir(std::filesystem::path dir) { cacheDir_ = std::move(dir); }
 
   // Adds a face from a TrueType file; returns its index, or -1 (with the
   // reason in `error`) when the file cannot be read or parsed.
@@ -63,7 +71,8 @@ class FontAtlas {
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   unsigned revision_ = 0;
 
-  void rasterize(FaceData& f, char32_t cp);
+  void place(FaceData& f, const RenderedGlyph& g);
+  std::filesystem::path cacheDir_;
   void grow(int minHeight);
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -50,6 +51,14 @@ bool isSoftwareRasterizer() {
 
 }  // namespace
 
+std::string userCacheDir(const std::string& leaf) {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return (std::filesystem::path(xdg) / "korvath" / leaf).string();
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return (std::filesystem::path(home) / ".cache" / "korvath" / leaf).string();
+  return {};
+}
+
 Window::SdlVideo::SdlVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
@@ -85,6 +94,7 @@ Window::Window(kv::Engine& engine, WindowOptions options)
   SDL_GL_GetDrawableSize(window_.get(), &width_, &height_);
   engine_.system<kv::ScreenCapture>().attachDisplay(true);
 
+  if (!options_.fontCacheDir.empty()) fonts_.setCacheDir(options_.fontCacheDir);
   for (const char* path : {kFontRegular, kFontBold}) {
     std::string error;
     if (fonts_.addFace(path, error) < 0) engine_.log().error("UI font: " + error);

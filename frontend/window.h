@@ -50,6 +50,8 @@ struct WindowOptions {
   int msaa = 4;  // samples on a graphics card; none on a software rasterizer or when unavailable
   bool shadows = true;
   std::vector<std::string> assetDirs;  // where texture and sound files are looked up
+  // Where the UI font's rendered glyphs are kept between runs; empty: none.
+  std::string fontCacheDir;
   // When set, a PNG is saved here at every scene change and when the result
   // screen shows, two frames later so it is drawn.
   std::string screenshotDir;
@@ -64,6 +66,10 @@ struct FrameTimes {
   double drawing = 0;     // render + present of the last frame
   double frame = 0;       // real time between the last two pollEvents calls
 };
+
+// $XDG_CACHE_HOME/korvath/<leaf>, else ~/.cache/korvath/<leaf>; empty when
+// neither is known.
+std::string userCacheDir(const std::string& leaf);
 
 class Window {
  public:

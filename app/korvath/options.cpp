@@ -34,6 +34,10 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
   app.add_option("--window", window, "Window size WxH (default: the last window's, else 1280x720)");
   app.add_flag("--fullscreen", out.fullscreen, "Fullscreen window (default: as the last window was left; F11 toggles)");
   app.add_option("--screenshots", out.screenshotsDir, "Save a PNG of the window at every scene change and result screen");
+  app.add_option("--quality", out.quality,
+                 "Graphics quality: low, medium, high, or auto (the renderer's default); kept like the settings "
+                 "popup's choice")
+      ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -23,6 +23,7 @@ struct RunOptions {
   bool windowSizeGiven = false;  // --window was given (else the last window's size)
   bool fullscreen = false;
   std::string screenshotsDir;
+  std::string quality;            // --quality: low, medium, high or auto; kept as the settings popup's choice
   std::string ads;                // overrides of content/data/ads.json: "key=value,..."
 };
 

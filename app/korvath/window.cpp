@@ -9,6 +9,7 @@
 #include "app/korvath/headless.h"
 #include "content/session.h"
 #include "engine/services/services.h"
+#include "engine/render/quality.h"
 #include "frontend/window.h"
 #include "frontend/window_state.h"
 
@@ -26,6 +27,13 @@ int runWindow(const RunOptions& options) {
     if (!options.fullscreen) w.fullscreen = last.fullscreen;
   }
   w.keepState = true;
+  // --quality is the settings popup's choice made on the command line.
+  if (auto& prefs = session.engine().services().prefs; prefs && !options.quality.empty()) {
+    const kv::GraphicsQuality q = kv::parseGraphicsQuality(options.quality).value_or(kv::GraphicsQuality::Auto);
+    if (q == kv::GraphicsQuality::Auto) prefs->DeleteKey(kv::kGraphicsQualityPref);
+    else prefs->SetInt(kv::kGraphicsQualityPref, static_cast<int>(q));
+  }
+  w.fontCacheDir = frontend::userCacheDir("fonts");
   w.screenshotDir = options.screenshotsDir;
   w.assetDirs = {options.contentDir};
 

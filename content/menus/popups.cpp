@@ -1,6 +1,7 @@
 // The thirteen popups, in SubMenuNames order, each over a dimmed backdrop
 // with its confirm and close controls.
 #include "content/menus/menu_dressing.h"
+#include "content/menus/quality_picker.h"
 #include "content/menus/ui_scene_build.h"
 #include "game/garage/vehicle_menu_manager.h"
 #include "game/garage/vehicle_menu_manager_off_road.h"
@@ -33,7 +34,7 @@ kv::Button& closeButton(MenuBuild& b, const Popup& pop, float x, const std::stri
 
 void settings(MenuBuild& b) {
   auto& e = b.e;
-  Popup pop = popup(e, b.popupCanvas, "Settings", "SETTINGS", 720, 600);
+  Popup pop = popup(e, b.popupCanvas, "Settings", "SETTINGS", 720, 700);
   auto& menu = pop.root->AddComponent<SettingMenuManger>();
   message(e, *pop.card, "ControlsCaption", 190, "CONTROLS", look::small);
   struct Choice {
@@ -60,6 +61,18 @@ void settings(MenuBuild& b) {
                                  "ToggleSound");
   // The player's own levels under the sound switch, which stays the mute.
   buildSoundLevels(e, *pop.card, -88, 44);
+  // Graphics: what the window spends on the 3D view.
+  auto& graphics = ui::group(e, *pop.card, "Graphics", ui::centered(0, -226, 600, 44));
+  auto& picker = graphics.AddComponent<QualityPicker>();
+  ui::label(e, graphics, "Caption", ui::centered(-215, 0, 170, 44), "GRAPHICS", look::small).alignment =
+      kv::TextAnchor::MiddleLeft;
+  const char* levels[3] = {"LOW", "MEDIUM", "HIGH"};
+  const char* levelNames[3] = {"Low", "Medium", "High"};
+  for (int i = 0; i < 3; ++i) {
+    auto& button = ui::button(e, graphics, levelNames[i], ui::centered(-40 + 140.0f * i, 0, 130, 40), levels[i],
+                              look::neutral, &picker, "SetQuality", i, look::small);
+    picker.buttons[static_cast<std::size_t>(i)] = button.gameObject().GetComponent<kv::Image>();
+  }
   closeButton(b, pop, 0);
   place(b, SubMenuNames::SETTING_MENU, pop);
 }

@@ -1,6 +1,7 @@
 // The game's own screens in a real 4:3 window (under Xvfb), walked as a player
 // does: main menu, mode screen, level grid, showroom, a level's HUD and the
-// result screen once its stars have filled. Every label on screen must show
+// result screen once its stars have filled; three more levels and a jump.
+// Every label on screen must show
 // glyphs of its colour, in the first frame a screen is drawn and once it has
 // settled. With KORVATH_SCREENS_DIR set, the settled frames are kept there as
 // PNG files to look at.
@@ -20,6 +21,7 @@
 #include "frontend/window.h"
 #include "game/menus/main_menu_manager.h"
 #include "game/play/hud_menu_manager.h"
+#include "vehicle/vehicle_controller.h"
 #include "tests/frontend/display.h"
 #include "tests/support/test_world.h"
 #include "tests/support/ui_driver.h"
@@ -183,6 +185,38 @@ TEST_F(GameScreens, EveryLabelIsDrawnFromTheMenusToTheResultScreen) {
   for (int i = 0; i < 120 * 60 && !resultUp(); ++i) step();
   ASSERT_TRUE(resultUp()) << "the autopilot did not finish level 1";
   look("result-screen", 2.2);  // the stars fill in over two seconds
+}
+
+// Three levels as a player sees them a few seconds in (a long one, the lap
+// race, the finale), and the first level's car in the air over its ramp.
+TEST_F(GameScreens, LevelsAndAJumpAreDrawn) {
+  KV_NEEDS_DISPLAY();
+  open();
+  world->loadSceneNow("Boot");
+  for (int level : {7, 10, 15}) {
+    SCOPED_TRACE(level);
+    content::PlayRequest request;
+    request.level = level;
+    request.unlock = true;
+    pilot = std::make_unique<content::PlayDriver>(request);
+    pilot->begin(world.engine());
+    ASSERT_TRUE(world.until([&] { return world->activeSceneName() == content::kLevelSceneName; }, 5));
+    look("level-" + std::to_string(level), 5);
+  }
+
+  content::PlayRequest first;
+  pilot = std::make_unique<content::PlayDriver>(first);
+  pilot->begin(world.engine());
+  ASSERT_TRUE(world.until([&] { return world->activeSceneName() == content::kLevelSceneName; }, 5));
+  // In the air: every wheel off the ground for a few frames running.
+  int airborne = 0;
+  for (int i = 0; i < 40 * 60 && airborne < 8; ++i) {
+    step();
+    auto* player = world->findObjectOfType<vehicle::VehicleController>();
+    airborne = player && player->groundedWheels() == 0 && player->speed() > 10 ? airborne + 1 : 0;
+  }
+  ASSERT_GE(airborne, 8) << "the autopilot never left the ground over level 1's ramp";
+  look("jump", 0);
 }
 
 }  // namespace
