@@ -1,8 +1,8 @@
 #include "content/ads_settings.h"
 
 #include "content/content_dir.h"
+#include "content/designer_file.h"
 
-#include <fstream>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -53,14 +53,7 @@ void AdsSettings::set(const std::string& key, const std::string& value, const st
 
 AdsSettings loadAdsSettings(const std::string& path, const std::string& overrides) {
   AdsSettings s;
-  std::ifstream in(path);
-  if (!in) throw AdsSettingsError(path + ": cannot be read");
-  nlohmann::json j;
-  try {
-    in >> j;
-  } catch (const nlohmann::json::exception& e) {
-    throw AdsSettingsError(path + ": not valid JSON: " + e.what());
-  }
+  const nlohmann::json j = parseDesignerJson<AdsSettingsError>(readDesignerFile<AdsSettingsError>(path), path);
   if (!j.is_object()) throw AdsSettingsError(path + ": expected an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     const auto& v = it.value();

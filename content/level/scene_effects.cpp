@@ -66,12 +66,7 @@ class WeatherReader : public StrictEntry<CourseDataError> {
 }  // namespace
 
 std::vector<WeatherEntry> parseWeather(const std::string& text, const std::string& file) {
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    throw CourseDataError(file + ": not valid JSON: " + e.what());
-  }
+  const nlohmann::json j = parseDesignerJson<CourseDataError>(text, file);
   WeatherReader top(j, file);
   std::vector<WeatherEntry> out;
   const auto& list = top.list("weather");

@@ -66,6 +66,14 @@ std::vector<BadContent> badContent() {
          ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
        },
        {"is not a regular file"}},
+      {"PipeForTheAdsSettings", "ads.json",
+       [](const std::string& path) {
+         fs::remove(path);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+       },
+       {"is not a regular file"}},
+      {"DuplicateKeyInTheWeather", "levels/weather.json", edit(R"("weather")", R"("w": 1, "w": 2, "weather")"),
+       {"'w' is given twice in the top-level object"}},
       {"Missing", "default_profile.json", [](const std::string& path) { fs::remove(path); },
        {"cannot open", "No such file"}},
   };
