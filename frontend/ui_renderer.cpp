@@ -259,7 +259,9 @@ void UiRenderer::drawCanvas(const CanvasLayout& canvas, const UiPointer& pointer
     else if (node.toggle) state = pointer.stateOf(node.toggle);
     if (node.slider) slider(node, canvas.scale);
     else if (node.image) image(node, canvas, tinted(node.image->color, state));
-    if (node.toggle && !hasCheckmark[i]) toggleSwitch(node.rect, node.toggle->isOn(), canvas.scale);
+    // A toggle with a check mark of its own (shown or not) is never also a switch.
+    if (node.toggle && !hasCheckmark[i] && !node.toggle->graphic)
+      toggleSwitch(node.rect, node.toggle->isOn(), canvas.scale);
     if (node.text) {
       const kv::Text& t = *node.text;
       const bool shade = luminance(t.color) > 0.45f;

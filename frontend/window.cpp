@@ -366,9 +366,11 @@ void Window::drawFrameCounter() {
   std::snprintf(line, sizeof line, "%.0f fps \xC2\xB7 %.1f ms  (sim %.1f \xC2\xB7 draw %.1f)  %s %.0f%%", fps,
                 smoothedFrame_ * 1000, times_.simulation * 1000, times_.drawing * 1000, kv::graphicsQualityName(quality_),
                 scene_->stats().renderScale * 100);
-  const Rect box{10 * s, static_cast<float>(height_) - 40 * s, 460 * s, 30 * s};
-  ui_->panel(box, {0.05f, 0.06f, 0.08f, 0.72f}, 8 * s);
-  ui_->text(line, {box.x + 10 * s, box.y, box.w - 20 * s, box.h}, 15 * s, {0.85f, 1.0f, 0.85f, 1},
+  // In the bottom-left corner, under the driving buttons: the top-left one
+  // is the HUD's (health) and the menus' (rank).
+  const Rect box{4 * s, 3 * s, 400 * s, 24 * s};
+  ui_->panel(box, {0.05f, 0.06f, 0.08f, 0.72f}, 6 * s);
+  ui_->text(line, {box.x + 8 * s, box.y, box.w - 16 * s, box.h}, 13 * s, {0.85f, 1.0f, 0.85f, 1},
             kv::TextAnchor::MiddleLeft, false, false);
 }
 

@@ -53,11 +53,20 @@ void SteeringWheelControl::Update() {
   } else {
     angle = moveTowards(angle, 0, returnSpeed * dt);
   }
+  showAngle();
+}
+
+void SteeringWheelControl::showAngle() {
+  if (auto* mark = rimMark.getIfAlive()) {
+    const float a = angle * kDeg2Rad;
+    mark->anchoredPosition = {rimRadius * std::sin(a), rimRadius * std::cos(a)};
+  }
 }
 
 void SteeringWheelControl::OnDisable() {
   pressing = false;
   angle = 0;
+  showAngle();
 }
 
 // ---- MobileButtons ----
@@ -221,6 +230,27 @@ MobileButtons& buildMobileButtons(Engine& e, const std::string& name) {
   buttons.handbrakeButton = &control<DrivingButton>(e, controls, "Handbrake", bottomRight, {-300, 290}, {120, 120}, "HAND", pad);
   buttons.steeringWheel =
       &control<SteeringWheelControl>(e, controls, "SteeringWheel", bottomLeft, {210, 210}, {300, 300}, "", pad);
+  {
+    // A hub and a mark on the rim that goes round as the wheel turns.
+    GameObject& wheel = buttons.steeringWheel->gameObject();
+    auto disc = [&](const std::string& name, Vec2 size, Color color) -> RectTransform& {
+      auto& go = e.createObject(name, &wheel);
+      go.layer = layers::UI;
+      auto& rt = go.AddComponent<RectTransform>();
+      rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
+      rt.sizeDelta = size;
+      auto& img = go.AddComponent<Image>();
+      img.color = color;
+      img.cornerRadius = std::min(size.x, size.y) * 0.5f;
+      img.raycastTarget = false;
+      return rt;
+    };
+    disc("Hub", {70, 70}, {1, 1, 1, 0.5f});
+    buttons.steeringWheel->rimRadius = 120;
+    RectTransform& mark = disc("RimMark", {44, 44}, {1, 0.62f, 0.1f, 0.95f});
+    mark.anchoredPosition = {0, buttons.steeringWheel->rimRadius};
+    buttons.steeringWheel->rimMark = &mark;
+  }
   return buttons;
 }
 

@@ -34,6 +34,9 @@ class SteeringWheelControl : public kv::Component {
   float returnSpeed = 540;         // degrees per second back to centre when let go
   float dragDegreesPerPixel = 0.6f;
   bool pressing = false;
+  // The mark on the rim that shows the wheel turned (the top at angle 0).
+  kv::Ref<kv::RectTransform> rimMark;
+  float rimRadius = 120;
   float input() const { return maxAngle > 0 ? angle / maxAngle : 0; }  // −1 … 1
 
   void OnPointerDown();
@@ -45,6 +48,7 @@ class SteeringWheelControl : public kv::Component {
   void OnDisable() override;
 
  private:
+  void showAngle();
   int finger_ = -1;
 };
 

@@ -33,6 +33,15 @@ struct MenuArt {
 
 // A screen: an object stretched over the canvas, inactive until the hub shows it.
 kv::GameObject& screen(kv::Engine& e, kv::GameObject& canvas, const std::string& name);
+
+// On a screen: closes a panel of the screen when the screen goes away.
+class ClosesWithScreen : public kv::Component {
+ public:
+  kv::Ref<kv::GameObject> popup;
+  void OnDisable() override {
+    if (popup) popup->SetActive(false);
+  }
+};
 // A full-screen backdrop with a lighter band, for screens that hide the 3D room.
 void backdrop(kv::Engine& e, kv::GameObject& parent);
 // A picture in an image that does not take taps.

@@ -55,13 +55,17 @@ void buildModeScreen(MenuBuild& b) {
   ui::label(e, overlay.gameObject(), "Hint", ui::centered(0, -70, 320, 70), "Open career level 5\nto play", look::body);
   menu.lockOverlay = &overlay.gameObject();
 
-  auto& info = ui::panel(e, s, "EndlessModeInfo", ui::centered(0, -40, 620, 300), look::card, 20);
-  auto& infoTitle = ui::label(e, info.gameObject(), "Title", ui::at(0.5f, 1, 0, -50, 560, 50), "MEGA RAMP LOCKED",
+  // The explanation dims the screen behind it and goes with its screen (a
+  // back key or a screen change never leaves it up for the next visit).
+  auto& info = ui::panel(e, s, "EndlessModeInfo", ui::fill(), p::dim, 0);
+  auto& card = ui::panel(e, info.gameObject(), "Card", ui::centered(0, -40, 620, 300), look::card, 20);
+  s.AddComponent<ClosesWithScreen>().popup = &info.gameObject();
+  auto& infoTitle = ui::label(e, card.gameObject(), "Title", ui::at(0.5f, 1, 0, -50, 560, 50), "MEGA RAMP LOCKED",
                               look::heading, p::accent);
   infoTitle.bold = true;
-  ui::label(e, info.gameObject(), "Text", ui::centered(0, 10, 560, 90),
+  ui::label(e, card.gameObject(), "Text", ui::centered(0, 10, 560, 90),
             "Finish career level 4 to open\nthe mega ramp series.", look::body, look::muted);
-  ui::button(e, info.gameObject(), "Ok", ui::at(0.5f, 0, 0, 60, 200, 70), "OK", p::accent, &menu,
+  ui::button(e, card.gameObject(), "Ok", ui::at(0.5f, 0, 0, 60, 200, 70), "OK", p::accent, &menu,
              "hideEndlessLockInfo", {}, look::body);
   info.gameObject().SetActive(false);
   menu.endlessModeInfo = &info.gameObject();

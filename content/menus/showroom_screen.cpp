@@ -36,7 +36,8 @@ CommonControls commonControls(MenuBuild& b, kv::GameObject& s, kv::Component& sh
   ui::button(e, s, "Next", ui::centered(290, 10, 96, 96), ">", kv::Color{0, 0, 0, 0.5f}, &showroom, "loadNextCar", {},
              56);
 
-  auto& padlock = ui::group(e, s, "Padlock", ui::centered(0, 150, 240, 200));
+  // Under the vehicle's name, whatever the window's shape.
+  auto& padlock = ui::group(e, s, "Padlock", ui::centered(0, 90, 240, 200));
   icon(e, padlock, "Icon", ui::centered(0, 25, 110, 110), b.art.padlock);
   ui::label(e, padlock, "Caption", ui::centered(0, -60, 240, 40), "LOCKED", look::heading).bold = true;
   c.padlock = &padlock;

@@ -81,8 +81,11 @@ kv::Toggle& toggle(kv::Engine& e, kv::GameObject& parent, const std::string& nam
   auto& img = panel(e, parent, name, r, palette::panelLight, 10);
   auto& t = img.gameObject().AddComponent<kv::Toggle>();
   t.setIsOnWithoutNotify(isOn);
-  Rect box = at(0, 0.5f, 28, 0, 36, 36);
-  auto& mark = panel(e, img.gameObject(), "Checkmark", box, palette::good, 6);
+  // A box that is always there, filled while on: one widget in both states.
+  auto& boxImg = panel(e, img.gameObject(), "Box", at(0, 0.5f, 28, 0, 36, 36), kv::Color{0.03f, 0.04f, 0.07f, 1}, 6);
+  boxImg.raycastTarget = false;
+  auto& mark = panel(e, boxImg.gameObject(), "Checkmark", fill(5), palette::good, 4);
+  mark.raycastTarget = false;
   t.graphic = &mark.gameObject();
   mark.gameObject().SetActive(isOn);
   Rect text = fill(0);

@@ -375,6 +375,15 @@ TEST_F(WindowTest, FillsTogglesAndSlidersShowTheirState) {
   auto& mrt = mark.AddComponent<kv::RectTransform>();
   mrt.sizeDelta = {40, 40};
   mark.AddComponent<kv::Image>().color = {0, 0, 1, 1};
+  // A check box whose mark is its graphic: off, the mark is inactive, and
+  // still no switch may stand in for it.
+  kv::GameObject& box = widget("CheckBox", {300, 200});
+  auto& boxToggle = box.AddComponent<kv::Toggle>();
+  kv::GameObject& boxMark = e.createObject("Mark", &box);
+  boxMark.AddComponent<kv::RectTransform>().sizeDelta = {40, 40};
+  boxMark.AddComponent<kv::Image>().color = {0, 0, 1, 1};
+  boxToggle.graphic = &boxMark;
+  boxToggle.setIsOnWithoutNotify(false);
   auto& slider = widget("Progress", {0, -200}).AddComponent<kv::Slider>();
   slider.value = 0.5f;
   slider.gameObject().AddComponent<kv::Image>().color = {0, 1, 0, 1};
@@ -392,6 +401,9 @@ TEST_F(WindowTest, FillsTogglesAndSlidersShowTheirState) {
   EXPECT_EQ(countIn(img, rectOf(off), greenIn), 0);
   EXPECT_EQ(countIn(img, rectOf(checked), greenIn), 0) << "a toggle with a Checkmark child draws no switch";
   EXPECT_EQ(countIn(img, rectOf(checked), blueIn), 0) << "its checkmark hides while off";
+  auto lightIn = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  EXPECT_GT(countIn(img, rectOf(off), lightIn), 50) << "an off switch shows its knob";
+  EXPECT_EQ(countIn(img, rectOf(box), lightIn), 0) << "a toggle with a graphic draws no switch, on or off";
   const Rect sliderRect = rectOf(slider.gameObject());
   EXPECT_GT(countIn(img, {sliderRect.x, sliderRect.y, sliderRect.w * 0.45f, sliderRect.h}, greenIn), 3000);
   EXPECT_EQ(countIn(img, {sliderRect.x + sliderRect.w * 0.55f, sliderRect.y, sliderRect.w * 0.45f, sliderRect.h}, greenIn), 0);

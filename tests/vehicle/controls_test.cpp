@@ -112,6 +112,12 @@ TEST_F(Controls, OnScreenButtonsByNameAndTheSteeringSwitches) {
     EXPECT_NEAR(p.car->touchInput().steer, c.steer, 1e-3f) << c.mode;
     EXPECT_EQ(b.leftButton->gameObject().activeSelf(), c.buttonsVisible) << c.mode;
     EXPECT_EQ(b.steeringWheel->gameObject().activeSelf(), c.wheelVisible) << c.mode;
+    if (c.wheel) {
+      // The wheel is seen turned: its rim mark sits at -135 degrees, down on the left.
+      const Vec2 mark = b.steeringWheel->rimMark->anchoredPosition;
+      EXPECT_LT(mark.x, -50.0f);
+      EXPECT_LT(mark.y, -50.0f);
+    }
     b.RightUp();
     b.steeringWheel->OnPointerUp();
     p.w->input().setTilt({0, -1, 0});

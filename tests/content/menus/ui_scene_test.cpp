@@ -135,7 +135,17 @@ TEST(UIScene, ModeScreenLockAndItsExplanation) {
   EXPECT_TRUE(m.ui.isActive("MenuCanvas/ModeSelection/MegaRamp/LockOverlay"));
   m.press("MenuCanvas/ModeSelection/MegaRamp/LockOverlay");
   EXPECT_TRUE(m.ui.isActive("MenuCanvas/ModeSelection/EndlessModeInfo"));
-  m.press("MenuCanvas/ModeSelection/EndlessModeInfo/Ok");
+  m.press("MenuCanvas/ModeSelection/EndlessModeInfo/Card/Ok");
+  EXPECT_FALSE(m.ui.isActive("MenuCanvas/ModeSelection/EndlessModeInfo"));
+
+  // Up again, the back key leaves the screen: the explanation goes with it
+  // and is not there on the next visit.
+  m.press("MenuCanvas/ModeSelection/MegaRamp/LockOverlay");
+  ASSERT_TRUE(m.ui.isActive("MenuCanvas/ModeSelection/EndlessModeInfo"));
+  m.ui.backKey();
+  EXPECT_EQ(m.ui.screen(), MenuNames::MAIN_MENU);
+  m.press("MenuCanvas/MainMenu/Play");
+  EXPECT_EQ(m.ui.screen(), MenuNames::MODE_SELCT_MENU);
   EXPECT_FALSE(m.ui.isActive("MenuCanvas/ModeSelection/EndlessModeInfo"));
 }
 
