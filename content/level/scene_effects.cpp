@@ -419,7 +419,7 @@ kv::GameObject* buildHint(kv::Engine& e, kv::GameObject& hud) {
   auto& light = ui::panel(e, box.gameObject(), "Light", ui::at(0, 0.5f, 32, 0, 22, 22), ui::palette::good, 11);
   box.gameObject().AddComponent<BlinkImage>().flashingText = &light;
   ui::label(e, box.gameObject(), "Text", ui::at(0.5f, 0.5f, 18, 0, 500, 50),
-            freeDrive ? "FREE DRIVE: NO CLOCK, JUST RAMPS" : "FOLLOW THE GREEN ARROW", 28, ui::palette::text);
+            freeDrive ? "FREE DRIVE: NO CHECKPOINTS, JUST RAMPS" : "FOLLOW THE GREEN ARROW", 28, ui::palette::text);
   box.gameObject().AddComponent<SelfDecativator>().deactiveTime = 6;
   box.gameObject().AddComponent<ScaleSample>();
   box.gameObject().SetActive(false);
