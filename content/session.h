@@ -25,6 +25,8 @@ struct SessionOptions {
   std::string play;    // "career:N", "mega:N", "free"
   std::optional<int> vehicle;
   bool unlock = false;  // --play may open a locked level
+  std::string record;   // --play: also write the attempt's replay here
+  std::string replay;   // a replay file to play back
   bool autoplay = false;
   std::string ads;     // --ads overrides of content/data/ads.json: "key=value,..."
 };

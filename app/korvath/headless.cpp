@@ -16,6 +16,8 @@ content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
   s.play = o.play;
   s.vehicle = o.vehicle;
   s.unlock = o.unlock;
+  s.record = o.record;
+  s.replay = o.replay;
   s.autoplay = o.autoplay;
   s.ads = o.ads;
   return s;

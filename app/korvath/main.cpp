@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 #else
   if (wantWindow) std::fprintf(stderr, "korvath: built without the window; running headless\n");
 #endif
-  if (wantWindow && !window && options.play.empty() && !options.seconds) options.autoplay = true;
+  if (wantWindow && !window && options.play.empty() && options.replay.empty() && !options.seconds) options.autoplay = true;
 
   try {
     // The demo and --play runs keep their files only where they are told to.

@@ -27,6 +27,11 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
   app.add_flag("--unlock", out.unlock,
                "Let --play open a level the profile has locked (and every level below it), for good")
       ->needs(play);
+  app.add_option("--record", out.record, "With --play: also write the attempt's replay to this file")->needs(play);
+  auto* replay = app.add_option("--replay", out.replay,
+                                "Play back a replay file: headless, rerun it exactly and print the --play result "
+                                "line; in the window, watch it (space pauses, 1-5 set the speed 0.25x-4x)");
+  replay->excludes(play);
   app.add_flag("--autoplay", out.autoplay, "Play the demo: boot, menus, a level, the result screen, the next level");
   app.add_option("--ads", out.ads,
                  "Ads settings over content/data/ads.json: key=value,... (e.g. fill=0.5,viewer=close)");

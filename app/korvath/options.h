@@ -18,6 +18,8 @@ struct RunOptions {
   std::string play;               // "career:N", "mega:N" or "free"
   std::optional<int> vehicle;     // 1-based vehicle for --play
   bool unlock = false;            // --play may open a level the profile has locked
+  std::string record;             // --play: write the attempt's replay to this file
+  std::string replay;             // play back this replay file
   bool autoplay = false;
   int windowWidth = 1280, windowHeight = 720;
   bool windowSizeGiven = false;  // --window was given (else the last window's size)

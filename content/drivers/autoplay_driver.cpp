@@ -146,7 +146,7 @@ void AutoplayDriver::startLevel(kv::Engine& engine) {
   if (!store) return fail(engine, "Autoplay: the level started without a profile store");
   before_ = Balances::of(store);
   // The boot scene made the ad objects; the pilot takes revives through them.
-  pilot_ = std::make_unique<PlayDriver>(PlayRequest{MConstants::CurrentGameMode, MConstants::CurrentLevelNumber, {}},
+  pilot_ = std::make_unique<PlayDriver>(PlayRequest{MConstants::CurrentGameMode, MConstants::CurrentLevelNumber, {}, false, {}},
                                         std::string());
   engine.log().info("Autoplay: the autopilot drives career level " + std::to_string(MConstants::CurrentLevelNumber));
 }

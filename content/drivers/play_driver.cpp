@@ -19,6 +19,7 @@
 #include "game/play/levels_manager.h"
 #include "game/play/timer.h"
 #include "game/play/vehicle_spawner.h"
+#include "game/replay/replay_recorder.h"
 #include "game/state/player_data_controller.h"
 #include "vehicle/autopilot.h"
 
@@ -52,6 +53,7 @@ std::unique_ptr<SessionDriver> makePlayDriver(const SessionOptions& options, std
   PlayRequest request;
   if (!parsePlayRequest(options.play, options.vehicle, request, error)) return nullptr;
   request.unlock = options.unlock;
+  request.record = options.record;
   return std::make_unique<PlayDriver>(request, options.ads);
 }
 
@@ -205,6 +207,16 @@ void PlayDriver::report(kv::Engine& engine) {
   if (store && !store->lastSaveSucceeded()) {
     engine.log().error("The profile could not be saved");
     exitCode_ = 1;
+  }
+  if (!request_.record.empty()) {
+    ReplayRecorder* recorder = ReplayRecorder::instance.getIfAlive();
+    if (recorder) recorder->finish();
+    const kv::FileResult written = recorder ? replay::writeReplayFile(request_.record, recorder->attempt())
+                                            : kv::FileResult::failure("the level has no recorder");
+    if (!written) {
+      engine.log().error("--record: " + request_.record + ": " + written.error);
+      exitCode_ = 1;
+    }
   }
   reported_ = true;
   reportedAt_ = engine.time().time;

@@ -24,6 +24,7 @@ struct PlayRequest {
   int level = 1;                 // unused for free drive
   std::optional<int> vehicle;    // 1-based; unset: the profile's choice
   bool unlock = false;           // open the level (and those below) when the profile has it locked
+  std::string record;            // also write the attempt's replay to this file
 };
 
 // Parses "career:N", "mega:N" or "free"; false (with the reason) otherwise.

@@ -23,6 +23,7 @@
 #include "game/play/levels_manager.h"
 #include "game/play/ready_to_go.h"
 #include "game/play/vehicle_spawner.h"
+#include "game/replay/replay_recorder.h"
 #include "game/state/mconstants.h"
 #include "vehicle/car_camera.h"
 #include "vehicle/mobile_buttons.h"
@@ -98,6 +99,8 @@ void buildMegaRampCity(kv::Engine& e) {
   const LevelScene& data = contentCache(e).levels();
   const LevelLook look = makeLevelLook();
 
+  // First of all, so that it wakes first and takes each step's input last.
+  e.createObject("ReplayRecorder").AddComponent<ReplayRecorder>();
   buildWorld(e, look);
   kv::GameObject& city = buildCity(e, look);
 

@@ -63,6 +63,7 @@ void PlayerDataController::LoadSaveDeafultData() {
 }
 
 void PlayerDataController::Save() {
+  if (!saveToDisk) return;
   // Serialized and checked here; the writing (and its flushes to disk) is the
   // save queue's, off the main thread in the game.
   ProfileFile store(engine().log());

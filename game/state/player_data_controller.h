@@ -18,6 +18,9 @@ class PlayerDataController : public kv::Component {
   PlayerDataSerializeable playerData;
   kv::Ref<kv::GameObject> defaultPlayerDataObject;
   std::string fileName = "/GameState.Gd";
+  // Off while a recorded attempt is played back: it was paid for already, so
+  // what the replay's result screen adds stays in memory.
+  bool saveToDisk = true;
 
   PlayerDataController();
 

@@ -1,0 +1,144 @@
+#include "content/drivers/replay_driver.h"
+
+#include <algorithm>
+
+#include "content/content_dir.h"
+#include "content/level/level_scene.h"
+#include "content/menus/boot_scene.h"
+#include "content/profile_store_builder.h"
+#include "game/analytics/engine_analytics_script.h"
+#include "game/play/hud_menu_manager.h"
+#include "game/replay/replay_recorder.h"
+#include "game/state/player_data_controller.h"
+
+namespace content {
+
+std::unique_ptr<SessionDriver> makeReplayDriver(const SessionOptions& options, std::string& /*error*/) {
+  return std::make_unique<ReplayDriver>(options.replay, options.headless);
+}
+
+void ReplayDriver::fail(kv::Engine& engine, const std::string& why) {
+  engine.log().error(why);
+  finished_ = true;
+  exitCode_ = 1;
+}
+
+void ReplayDriver::begin(kv::Engine& engine) {
+  auto recording = std::make_shared<replay::Replay>();
+  if (kv::FileResult read = replay::readReplayFile(path_, *recording); !read)
+    return fail(engine, "--replay: " + read.error);
+  replay_ = recording;
+  const replay::ReplayHeader& h = recording->header;
+
+  level::LevelScene content;
+  try {
+    content = loadLevelContent(contentDir(engine));
+  } catch (const std::exception& e) {
+    return fail(engine, std::string("Cannot load the level content: ") + e.what());
+  }
+  const std::size_t levels = h.mode == GAME_MODES::MEGA ? content.mega.size() : content.career.size();
+  if (h.mode != GAME_MODES::FREE && static_cast<std::size_t>(h.level) > levels)
+    return fail(engine, "--replay: " + path_ + " is of " + toString(h.mode) + " level " + std::to_string(h.level) +
+                            ", which this game does not have");
+  if (static_cast<std::size_t>(h.vehicle) > content.vehicles.size())
+    return fail(engine, "--replay: " + path_ + " drives vehicle " + std::to_string(h.vehicle) +
+                            ", which this game does not have");
+
+  posesOnly_ = h.gameVersion != KORVATH_VERSION;
+  if (posesOnly_)
+    engine.log().warning("--replay: " + path_ + " was recorded by version " + h.gameVersion + ", this is " +
+                         KORVATH_VERSION + ": playing its poses only");
+
+  // The profile as the attempt had it, in memory only.
+  PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
+  if (!store) store = &buildProfileStore(engine);
+  if (!EngineAnalyticsScript::instance) content::buildAnalytics(engine);
+  store->saveToDisk = false;
+  store_ = store;
+  PlayerDataSerializeable& p = store->playerData;
+  p.CurrentSelectedVehicle = h.vehicle;
+  if (static_cast<std::size_t>(h.vehicle) <= p.CarsList.size())
+    p.CarsList[static_cast<std::size_t>(h.vehicle - 1)].UpgradeLevel = h.upgradeLevel;
+  if (h.mode != GAME_MODES::FREE) {
+    const bool mega = h.mode == GAME_MODES::MEGA;
+    std::int32_t& lastUnlocked = mega ? p.LastUnlockedRaceModeLevel : p.LastUnlockedLevel;
+    lastUnlocked = std::max(lastUnlocked, h.level);
+    (mega ? p.currentSelectRaceModeLevel : p.currentSelectLevel) = h.level;
+  }
+  before_ = Balances::of(store);
+
+  MConstants::CurrentGameMode = h.mode;
+  MConstants::CurrentLevelNumber = h.level;
+  ReplayRecorder::next = {recording, posesOnly_};
+  bool registered = false;
+  for (const auto& s : engine.scenes()) registered = registered || s.name == kLevelSceneName;
+  if (!registered) engine.registerScene(kLevelSceneName, buildMegaRampCity);
+  engine.loadSceneNow(kLevelSceneName);
+  if (engine.activeSceneName() != kLevelSceneName) return fail(engine, "The level scene could not be loaded");
+}
+
+void ReplayDriver::report(kv::Engine& engine) {
+  ReplayRecorder* recorder = ReplayRecorder::instance.getIfAlive();
+  if (recorder) recorder->finish();
+  const replay::ReplayHeader& h = replay_->header;
+  if (posesOnly_) {
+    // The poses cannot say what the attempt paid or scored: the recording does.
+    AttemptResult r;
+    r.mode = h.mode;
+    r.level = h.level;
+    r.won = h.outcome == replay::Outcome::Won;
+    r.stars = h.stars;
+    r.seconds = h.clock;
+    r.paid = {h.gold, h.cash, h.xp};
+    line_ = toJsonLine(r);
+  } else {
+    line_ = toJsonLine(readAttempt(h.mode, h.level, before_, store_.getIfAlive()));
+    if (recorder && recorder->reproduced()) {
+      engine.log().info("--replay: the attempt was reproduced exactly");
+    } else {
+      const std::string why = recorder ? recorder->difference() : std::string("the level has no recorder");
+      if (strict_) {
+        engine.log().error("--replay: the replay did not reproduce the recording: " + why);
+        exitCode_ = 1;
+      } else {
+        engine.log().warning("--replay: the replay drifted from the recording: " + why);
+      }
+    }
+  }
+  reported_ = true;
+  reportedAt_ = engine.time().unscaledTime;
+}
+
+void ReplayDriver::controls(kv::Engine& engine) {
+  const kv::Input& in = engine.input();
+  const kv::Key keys[] = {kv::Key::Num1, kv::Key::Num2, kv::Key::Num3, kv::Key::Num4, kv::Key::Num5};
+  for (std::size_t i = 0; i < std::size(keys); ++i)
+    if (in.GetKeyDown(keys[i])) speed_ = kSpeeds[i];
+  if (in.GetKeyDown(kv::Key::Space)) paused_ = !paused_;
+  // The game's own dialogs slow time to a crawl; outside them the replay's speed holds.
+  float& scale = engine.time().timeScale;
+  const float mine = paused_ ? 0.0f : speed_;
+  if (scale == 1.0f || std::find(std::begin(kSpeeds), std::end(kSpeeds), scale) != std::end(kSpeeds) || scale == 0.0f)
+    scale = mine;
+}
+
+void ReplayDriver::frame(kv::Engine& engine) {
+  if (finished_) return;
+  if (reported_) {
+    finished_ = strict_ || engine.time().unscaledTime >= reportedAt_ + 2.5;
+    return;
+  }
+  if (!strict_) controls(engine);
+  ReplayRecorder* recorder = ReplayRecorder::instance.getIfAlive();
+  const HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
+  const std::uint32_t steps = replay_->header.steps;
+  if (hud && hud->gameOverMenu && hud->gameOverMenu->activeInHierarchy()) return report(engine);
+  if (!recorder) return;
+  // A recording that ended without a result (the level was left) ends on its last step.
+  if (replay_->header.outcome == replay::Outcome::Unfinished && recorder->step() >= steps) return report(engine);
+  if (posesOnly_ && recorder->step() >= steps) return report(engine);
+  if (recorder->step() > steps + 50u * 30)
+    return fail(engine, "--replay: the replay ran 30 s past the recorded end without a result");
+}
+
+}  // namespace content

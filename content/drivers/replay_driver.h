@@ -1,0 +1,61 @@
+#pragma once
+// The --replay runner: plays a recorded attempt in the level scene. A
+// recording of this version is run again from its inputs through the same
+// simulation and reported with the same JSON line as --play; headless, the
+// run must end on the recorded step with the recorded final pose and clock,
+// bit for bit, or it fails. A recording of another version plays its poses
+// only, says so, and reports the recorded result.
+//
+// The profile is set up as the recording had it (vehicle, upgrade, level
+// open) and never saved: the attempt was paid for when it was played.
+// In a window: space pauses, 1 … 5 set the speed (0.25×, 0.5×, 1×, 2×, 4×),
+// the camera button and C change the view.
+#include <memory>
+#include <string>
+
+#include "content/session.h"
+#include "content/drivers/attempt_result.h"
+#include "game/replay/replay_file.h"
+
+class PlayerDataController;
+
+namespace content {
+
+class ReplayDriver : public SessionDriver {
+ public:
+  ReplayDriver(std::string path, bool strict) : path_(std::move(path)), strict_(strict) {}
+
+  void begin(kv::Engine& engine) override;
+  void frame(kv::Engine& engine) override;
+  bool finished() const override { return finished_; }
+  int exitCode() const override { return exitCode_; }
+  std::string resultLine() const override { return line_; }
+
+  bool posesOnly() const { return posesOnly_; }
+  float speed() const { return speed_; }
+  bool paused() const { return paused_; }
+
+  static constexpr float kSpeeds[] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
+
+ private:
+  void fail(kv::Engine& engine, const std::string& why);
+  void report(kv::Engine& engine);
+  void controls(kv::Engine& engine);
+
+  std::string path_;
+  bool strict_;  // headless: a replay that does not reproduce its recording fails
+  std::shared_ptr<replay::Replay> replay_;
+  bool posesOnly_ = false;
+  bool finished_ = false, reported_ = false;
+  double reportedAt_ = 0;
+  int exitCode_ = 0;
+  std::string line_;
+  float speed_ = 1;
+  bool paused_ = false;
+  kv::Ref<PlayerDataController> store_;
+  Balances before_;
+};
+
+std::unique_ptr<SessionDriver> makeReplayDriver(const SessionOptions& options, std::string& error);
+
+}  // namespace content

@@ -1,0 +1,114 @@
+#include "game/replay/replay_library.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace replay {
+
+namespace {
+
+// The number of an attempt file's name, or -1 when it is not one.
+long attemptNumber(const std::string& name) {
+  if (name.size() != 18 || name.rfind("attempt-", 0) != 0 || name.substr(14) != ".kvr") return -1;
+  const std::string digits = name.substr(8, 6);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stol(digits);
+}
+
+}  // namespace
+
+bool better(const ReplayHeader& a, const ReplayHeader& b) {
+  const bool aWon = a.outcome == Outcome::Won, bWon = b.outcome == Outcome::Won;
+  if (aWon != bWon) return aWon;
+  if (!aWon) return false;  // a loss never becomes the ghost over another loss
+  if (a.survival) return a.health > b.health || (a.health == b.health && a.clock < b.clock);
+  return a.clock < b.clock;
+}
+
+std::string ReplayLibrary::ghostPath(GAME_MODES mode, int level) const {
+  return dir_ + "/ghost-" + (mode == GAME_MODES::MEGA ? "mega-" : "career-") + std::to_string(level) + ".kvr";
+}
+
+std::vector<std::string> ReplayLibrary::attempts() const {
+  std::vector<std::pair<long, std::string>> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (const long n = attemptNumber(name); n >= 0) found.emplace_back(n, it->path().string());
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  for (auto& f : found) paths.push_back(std::move(f.second));
+  return paths;
+}
+
+std::optional<Replay> ReplayLibrary::ghost(GAME_MODES mode, int level) const {
+  const std::string path = ghostPath(mode, level);
+  if (!kv::fileExists(path)) return std::nullopt;
+  Replay r;
+  if (kv::FileResult read = readReplayFile(path, r); !read) {
+    log_.warning("The ghost cannot be read, kept aside: " + read.error);
+    kv::moveAside(path, ".unreadable-" + kv::localTimeStamp());
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::vector<ReplayHeader> ReplayLibrary::bests() const {
+  std::vector<ReplayHeader> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("ghost-", 0) != 0 || it->path().extension() != ".kvr") continue;
+    Replay r;
+    if (readReplayFile(it->path().string(), r)) out.push_back(std::move(r.header));
+  }
+  std::sort(out.begin(), out.end(), [](const ReplayHeader& a, const ReplayHeader& b) {
+    return std::pair(static_cast<int>(a.mode), a.level) < std::pair(static_cast<int>(b.mode), b.level);
+  });
+  return out;
+}
+
+ReplayLibrary::Saved ReplayLibrary::save(const Replay& attempt) {
+  Saved saved;
+  if (!kv::makeDirectories(dir_)) {
+    log_.error("The replays folder cannot be made: " + dir_);
+    return saved;
+  }
+  const std::vector<std::string> before = attempts();
+  const long next = before.empty() ? 1 : attemptNumber(fs::path(before.back()).filename().string()) + 1;
+  char name[32];
+  std::snprintf(name, sizeof name, "attempt-%06ld.kvr", next % 1000000);
+  const std::string path = dir_ + "/" + name;
+  const std::string bytes = encode(attempt);
+  if (kv::FileResult w = kv::writeFileAtomically(path, bytes); !w) {
+    log_.error("The attempt could not be recorded: " + w.error);
+  } else {
+    saved.attemptPath = path;
+  }
+
+  if (attempt.header.mode != GAME_MODES::FREE) {
+    const std::optional<Replay> old = ghost(attempt.header.mode, attempt.header.level);
+    if (old ? better(attempt.header, old->header) : attempt.header.outcome == Outcome::Won) {
+      const std::string ghostFile = ghostPath(attempt.header.mode, attempt.header.level);
+      if (kv::FileResult w = kv::writeFileAtomically(ghostFile, bytes); !w)
+        log_.error("The level's best attempt could not be kept: " + w.error);
+      else
+        saved.newBest = true;
+    }
+  }
+
+  // The newest attempts stay; the numbering wraps only after a million.
+  std::vector<std::string> all = attempts();
+  while (all.size() > kAttemptsKept) {
+    std::error_code ec;
+    fs::remove(all.front(), ec);
+    all.erase(all.begin());
+  }
+  return saved;
+}
+
+}  // namespace replay

@@ -1,0 +1,225 @@
+#include "game/replay/replay_recorder.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "engine/services/data_dir.h"
+#include "engine/services/random.h"
+#include "engine/services/services.h"
+#include "game/play/check_point.h"
+#include "game/play/hud_menu_manager.h"
+#include "game/play/levels_manager.h"
+#include "game/play/player_vehicle.h"
+#include "game/play/timer.h"
+#include "game/play/vehicle_spawner.h"
+#include "game/state/player_data_controller.h"
+#include "vehicle/car_camera.h"
+#include "vehicle/vehicle_dynamics.h"
+
+using replay::Pose;
+using replay::StepInput;
+
+namespace {
+
+bool sameBits(const Pose& a, const Pose& b) {
+  const float x[7] = {a.position.x, a.position.y, a.position.z, a.rotation.x, a.rotation.y, a.rotation.z, a.rotation.w};
+  const float y[7] = {b.position.x, b.position.y, b.position.z, b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w};
+  return std::memcmp(x, y, sizeof x) == 0;
+}
+
+std::string describe(const Pose& p) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "(%.9g, %.9g, %.9g)", p.position.x, p.position.y, p.position.z);
+  return buf;
+}
+
+}  // namespace
+
+void ReplayRecorder::Awake() {
+  instance = this;
+  kv::Random& random = *engine().services().random;
+  ReplayRequest request = std::move(next);
+  next = {};
+  if (request.replay) {
+    playing_ = std::move(request.replay);
+    mode_ = request.posesOnly ? Mode::PlayPoses : Mode::PlayInputs;
+    reader_.emplace(playing_->inputs);
+    random.seed(playing_->header.seed);
+    return;
+  }
+
+  replay::ReplayHeader& h = attempt_.header;
+  h.gameVersion = KORVATH_VERSION;
+  h.mode = MConstants::CurrentGameMode;
+  h.level = std::max(1, MConstants::CurrentLevelNumber);
+  h.fixedDeltaTime = engine().time().fixedDeltaTime;
+  h.recordedAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  // A fresh seed per attempt, drawn from the run's own source: the attempt's
+  // draws (vehicle switchers, rewards) then follow from the seed alone.
+  h.seed = static_cast<std::uint64_t>(random.range(0, 0x7FFFFFFF)) << 31 |
+           static_cast<std::uint64_t>(random.range(0, 0x7FFFFFFF));
+  random.seed(h.seed);
+  if (const PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) {
+    const PlayerDataSerializeable& p = store->playerData;
+    h.vehicle = std::max(1, p.CurrentSelectedVehicle);
+    const std::size_t i = static_cast<std::size_t>(h.vehicle - 1);
+    if (i < p.CarsList.size()) h.upgradeLevel = std::clamp(p.CarsList[i].UpgradeLevel, 0, 5);
+    goldBefore_ = p.PlayerGold, cashBefore_ = p.PlayerCash, xpBefore_ = p.xpoints;
+  }
+  tape_.reserve(50 * 120);
+}
+
+void ReplayRecorder::OnEnable() { kv::Physics::of(engine()).addStepListener(*this); }
+
+void ReplayRecorder::OnDisable() {
+  if (auto* physics = engine().findSystem<kv::Physics>()) physics->removeStepListener(*this);
+}
+
+void ReplayRecorder::OnDestroy() {
+  // Leaving the level (restart, quit, menu) ends an attempt that had no result.
+  if (!finished_ && mode_ == Mode::Record && tape_.steps() > 0) finish();
+}
+
+vehicle::VehicleDynamics* ReplayRecorder::car() {
+  VehicleSpawner* spawner = VehicleSpawner::instance.getIfAlive();
+  kv::GameObject* go = spawner ? spawner->player.getIfAlive() : nullptr;
+  if (go != carObject_.getIfAlive() || (go && !dynamics_)) {
+    carObject_ = go;
+    dynamics_ = go ? go->GetComponent<vehicle::VehicleDynamics>() : nullptr;
+  }
+  return go ? dynamics_ : nullptr;
+}
+
+Pose ReplayRecorder::carPose() {
+  kv::GameObject* go = carObject_.getIfAlive();
+  if (!go) return {};
+  return {go->transform().position(), go->transform().rotation()};
+}
+
+// What the player did between two steps that changes the drive: a reset (the
+// spawner counts them) and a camera change.
+void ReplayRecorder::noteEvents() {
+  if (VehicleSpawner* spawner = VehicleSpawner::instance.getIfAlive()) {
+    if (spawner->countAd != lastCountAd_) pendingEvents_.reset = true;
+    lastCountAd_ = spawner->countAd;
+  }
+  if (!rig_) rig_ = drivingCameraRig(engine());
+  if (vehicle::CarCamera* rig = rig_.getIfAlive()) {
+    const int view = static_cast<int>(rig->view);
+    if (view != lastView_ && step_ > 0) pendingEvents_.camera = true;
+    lastView_ = view;
+  }
+  if (CheckPointController* cp = CheckPointController::instance.getIfAlive()) {
+    kv::GameObject* point = cp->resetPoint.getIfAlive();
+    if (point != lastResetPoint_.getIfAlive()) {
+      // Each checkpoint passed moves the reset point (the start sets the first one).
+      if (lastResetPoint_ && MConstants::isGameStarted)
+        if (const Timer* timer = Timer::Instance.getIfAlive()) attempt_.header.splits.push_back(timer->time);
+      lastResetPoint_ = point;
+    }
+  }
+}
+
+void ReplayRecorder::FixedUpdate() {
+  if (finished_) return;
+  stepOpen_ = true;
+  if (mode_ == Mode::Record) return noteEvents();
+  if (mode_ == Mode::PlayPoses) {
+    if (car()) {
+      kv::GameObject& go = *carObject_.getIfAlive();
+      if (auto* body = go.GetComponent<kv::Rigidbody>()) body->setIsKinematic(true);
+      const Pose p = playing_->poseAt(step_ * static_cast<double>(playing_->header.fixedDeltaTime));
+      go.transform().setPosition(p.position);
+      go.transform().setRotation(p.rotation);
+    }
+    ++step_;
+    return;
+  }
+  // Playing inputs: the resets and views recorded for this step come first.
+  if (reader_->done()) return;
+  const StepInput s = reader_->peek();
+  if (s.reset)
+    if (VehicleSpawner* spawner = VehicleSpawner::instance.getIfAlive()) spawner->ResetCar();
+  if (s.camera) {
+    if (!rig_) rig_ = drivingCameraRig(engine());
+    if (vehicle::CarCamera* rig = rig_.getIfAlive()) rig->ChangeCamera();
+  }
+}
+
+void ReplayRecorder::prePhysicsStep(float /*dt*/) {
+  // Once per fixed step, on its first physics sub-step.
+  if (!stepOpen_ || finished_ || mode_ == Mode::PlayPoses) return;
+  stepOpen_ = false;
+  vehicle::VehicleDynamics* dynamics = car();
+  if (mode_ == Mode::Record) {
+    StepInput s = dynamics ? replay::quantize(dynamics->input) : StepInput{};
+    s.reset = pendingEvents_.reset;
+    s.camera = pendingEvents_.camera;
+    pendingEvents_ = {};
+    if (dynamics) dynamics->input = replay::toDriveInput(s);
+    tape_.step(s, carPose());
+    ++step_;
+    return;
+  }
+  const StepInput s = reader_->next();
+  if (dynamics) dynamics->input = replay::toDriveInput(s);
+  ++step_;
+}
+
+void ReplayRecorder::LateUpdate() {
+  if (finished_) return;
+  const HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
+  if (hud && hud->gameOverMenu && hud->gameOverMenu->activeInHierarchy()) finish();
+}
+
+void ReplayRecorder::fillEnd(replay::ReplayHeader& h) {
+  h.outcome = !MConstants::isGameOver && !MConstants::isPlayerWin ? replay::Outcome::Unfinished
+              : MConstants::isPlayerWin                          ? replay::Outcome::Won
+                                                                 : replay::Outcome::Lost;
+  Timer* timer = Timer::Instance.getIfAlive();
+  h.clock = timer ? timer->time : 0.0f;
+  h.stars = h.outcome == replay::Outcome::Won && timer && h.mode != GAME_MODES::FREE ? timer->getStars() : 0;
+  const HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
+  h.health = hud ? hud->currentHealth : 0.0f;
+  car();
+  h.finalPose = carPose();
+  h.steps = step_;
+  if (LevelsManager* lm = LevelsManager::instance.getIfAlive(); lm && h.mode != GAME_MODES::FREE) {
+    try {
+      h.survival = lm->currentModeLevel().isSurvivalMission;
+    } catch (const std::exception&) {
+    }
+  }
+  if (const PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) {
+    const PlayerDataSerializeable& p = store->playerData;
+    h.gold = p.PlayerGold - goldBefore_, h.cash = p.PlayerCash - cashBefore_, h.xp = p.xpoints - xpBefore_;
+  }
+}
+
+void ReplayRecorder::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (mode_ == Mode::Record) {
+    fillEnd(attempt_.header);
+    attempt_.inputs = std::move(tape_.runs());
+    attempt_.poses = std::move(tape_.poses());
+    const auto& services = engine().services();
+    if (services.dataDirectory) {
+      replay::ReplayLibrary library(services.dataDirectory->file("replays"), engine().log());
+      saved_ = library.save(attempt_);
+    }
+    return;
+  }
+  if (mode_ == Mode::PlayPoses) return;
+  replay::ReplayHeader now = playing_->header;
+  fillEnd(now);
+  const replay::ReplayHeader& then = playing_->header;
+  difference_.clear();
+  if (now.steps != then.steps)
+    difference_ = "it ended at step " + std::to_string(now.steps) + ", the recording at " + std::to_string(then.steps);
+  else if (!sameBits(now.finalPose, then.finalPose))
+    difference_ = "the vehicle ended at " + describe(now.finalPose) + ", the recording at " + describe(then.finalPose);
+  else if (std::memcmp(&now.clock, &then.clock, sizeof(float)) != 0)
+    difference_ = "the clock ended at " + std::to_string(now.clock) + ", the recording at " + std::to_string(then.clock);
+  reproduced_ = difference_.empty();
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Records every attempt in the level scene from its first physics step, or
+// plays a recording back through the same simulation.
+//
+// Recording: each fixed step, after every component's FixedUpdate and before
+// the physics uses it, the player vehicle's input is quantized, given back to
+// the vehicle in that form and appended to the tape; a reset or a camera
+// change since the last step is noted on it. The source of random numbers is
+// seeded afresh when the scene wakes and the seed kept. When the result
+// screen shows (or the scene is left) the attempt is written to the replays
+// folder.
+//
+// Playing: the recorded seed is put back, and each step the vehicle gets the
+// recorded input and the recorded resets; at the result screen the final
+// pose and clock are compared with the recorded ones. A recording of another
+// version plays its poses only (the vehicle kinematic on the interpolated poses).
+#include <memory>
+#include <optional>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "game/replay/replay_file.h"
+#include "game/replay/replay_library.h"
+
+namespace vehicle {
+class VehicleDynamics;
+class CarCamera;
+}  // namespace vehicle
+
+struct ReplayRequest {
+  std::shared_ptr<const replay::Replay> replay;
+  bool posesOnly = false;
+};
+
+class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
+ public:
+  enum class Mode { Record, PlayInputs, PlayPoses };
+
+  static inline kv::Ref<ReplayRecorder> instance;
+  // What the next level scene plays instead of recording; taken (and
+  // cleared) when that scene wakes. Set by whoever starts a playback.
+  static inline ReplayRequest next;
+
+  Mode mode() const { return mode_; }
+  bool finished() const { return finished_; }
+  // The attempt as recorded so far (complete once finished).
+  const replay::Replay& attempt() const { return attempt_; }
+  // Recording: what saving the finished attempt did.
+  const replay::ReplayLibrary::Saved& saved() const { return saved_; }
+  // Playing inputs, once finished: whether the final pose, clock and step
+  // equal the recorded ones (and, when not, what differed).
+  bool reproduced() const { return reproduced_; }
+  const std::string& difference() const { return difference_; }
+  // The recording played back (nullptr while recording).
+  const replay::Replay* playing() const { return playing_.get(); }
+  std::uint32_t step() const { return step_; }
+
+  // Ends the attempt now: recording saves it, playing compares it. Called
+  // when the result screen shows; again, it does nothing.
+  void finish();
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+  void prePhysicsStep(float dt) override;
+
+ private:
+  vehicle::VehicleDynamics* car();
+  replay::Pose carPose();
+  void noteEvents();
+  void fillEnd(replay::ReplayHeader& h);
+
+  Mode mode_ = Mode::Record;
+  replay::Replay attempt_;
+  replay::Tape tape_;
+  std::shared_ptr<const replay::Replay> playing_;
+  std::optional<replay::TapeReader> reader_;
+  replay::StepInput pendingEvents_;  // reset and camera flags for the coming step
+  replay::ReplayLibrary::Saved saved_;
+  bool stepOpen_ = false, finished_ = false, reproduced_ = false;
+  std::string difference_;
+  std::uint32_t step_ = 0;
+  kv::Ref<kv::GameObject> carObject_;
+  vehicle::VehicleDynamics* dynamics_ = nullptr;
+  kv::Ref<vehicle::CarCamera> rig_;
+  int lastCountAd_ = 0;
+  int lastView_ = 0;
+  kv::Ref<kv::GameObject> lastResetPoint_;
+  int goldBefore_ = 0, cashBefore_ = 0, xpBefore_ = 0;
+};
