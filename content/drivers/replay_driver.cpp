@@ -138,7 +138,8 @@ void ReplayDriver::frame(kv::Engine& engine) {
   if (replay_->header.outcome == replay::Outcome::Unfinished && recorder->step() >= steps) return report(engine);
   if (posesOnly_ && recorder->step() >= steps) return report(engine);
   if (recorder->step() > steps + 50u * 30)
-    return fail(engine, "--replay: the replay ran 30 s past the recorded end without a result");
+    return fail(engine, "--replay: the replay did not reproduce the recording: it ran 30 s past the recorded end "
+                        "without a result");
 }
 
 }  // namespace content

@@ -1,0 +1,127 @@
+// Replays through the runners: the autopilot's attempt on every course,
+// recorded with --play --record and replayed headless, ends on the recorded
+// step with the recorded pose and clock; a changed recording is caught; another
+// version's recording plays its poses; a replay changes no file of the player.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "content/session.h"
+#include "game/replay/replay_file.h"
+#include "game/replay/replay_recorder.h"
+#include "tests/content/level/level_run.h"
+
+namespace {
+
+struct RunResult {
+  int code = -1;
+  std::string line;
+  std::string log;
+};
+
+RunResult runSession(const std::string& dataDir, const std::string& play, const std::string& record,
+               const std::string& replayFile, std::uint64_t seed) {
+  level_test::resetStatics();
+  ReplayRecorder::next = {};
+  content::SessionOptions o;
+  o.dataDir = dataDir;
+  o.seed = seed;
+  o.logToStderr = false;
+  o.play = play;
+  o.unlock = true;
+  o.record = record;
+  o.replay = replayFile;
+  content::GameSession session(o);
+  kv::LogCapture logs(session.log());
+  RunResult r;
+  if (session.start())
+    for (int i = 0; i < 60 * 300 && !session.finished(); ++i) session.frame(1.0 / 60);
+  r.code = session.finished() ? session.exitCode() : -2;
+  r.line = session.resultLine();
+  for (const auto& record : logs.records()) r.log += record.message + "\n";
+  return r;
+}
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(Replay, TheAutopilotsAttemptOnEveryCourseIsReproducedExactly) {
+  kv::test::TempDir dir;
+  const int careerLevels = static_cast<int>(content::loadLevelContent().career.size());
+  std::vector<std::string> courses;
+  for (int i = 1; i <= careerLevels; ++i) courses.push_back("career:" + std::to_string(i));
+  courses.push_back("mega:1");
+  for (std::size_t i = 0; i < courses.size(); ++i) {
+    const std::string file = dir.file("attempt-" + std::to_string(i) + ".kvr");
+    const RunResult played = runSession(dir.path(), courses[i], file, "", 11 + i);
+    ASSERT_EQ(played.code, 0) << courses[i] << "\n" << played.log;
+    replay::Replay recorded;
+    ASSERT_TRUE(replay::readReplayFile(file, recorded)) << courses[i];
+    EXPECT_EQ(recorded.header.outcome, replay::Outcome::Won) << courses[i];
+    EXPECT_GT(recorded.header.steps, 100u);
+    EXPECT_LE(bytesOf(file).size(), 32u * 1024 * recorded.duration() / 60 + 2048) << courses[i];
+
+    const RunResult replayed = runSession(dir.path(), "", "", file, 99);  // the seed comes from the file
+    EXPECT_EQ(replayed.code, 0) << courses[i] << "\n" << replayed.log;
+    EXPECT_EQ(replayed.line, played.line) << courses[i];
+    EXPECT_NE(replayed.log.find("reproduced exactly"), std::string::npos) << courses[i] << "\n" << replayed.log;
+  }
+}
+
+TEST(Replay, AChangedRecordingIsCaughtAndAnotherVersionsPlaysItsPoses) {
+  kv::test::TempDir dir;
+  const std::string file = dir.file("a.kvr");
+  const RunResult played = runSession(dir.path(), "career:2", file, "", 4);
+  ASSERT_EQ(played.code, 0) << played.log;
+  replay::Replay r;
+  ASSERT_TRUE(replay::readReplayFile(file, r));
+
+  // One steering input changed: the run no longer ends where the recording did.
+  replay::Replay changed = r;
+  for (auto& run : changed.inputs)
+    if (run.input.throttle > 0 && run.steps > 20) {
+      run.input.steer = 32767;
+      break;
+    }
+  ASSERT_TRUE(replay::writeReplayFile(dir.file("changed.kvr"), changed));
+  const RunResult drifted = runSession(dir.path(), "", "", dir.file("changed.kvr"), 4);
+  EXPECT_EQ(drifted.code, 1);
+  EXPECT_NE(drifted.log.find("did not reproduce the recording"), std::string::npos) << drifted.log;
+
+  replay::Replay older = r;
+  older.header.gameVersion = "0.9.0";
+  ASSERT_TRUE(replay::writeReplayFile(dir.file("older.kvr"), older));
+  const RunResult poses = runSession(dir.path(), "", "", dir.file("older.kvr"), 4);
+  EXPECT_EQ(poses.code, 0) << poses.log;
+  EXPECT_EQ(poses.line, played.line);
+  EXPECT_NE(poses.log.find("recorded by version 0.9.0"), std::string::npos) << poses.log;
+  EXPECT_NE(poses.log.find("playing its poses only"), std::string::npos) << poses.log;
+}
+
+TEST(Replay, AReplayLeavesThePlayersFilesAsTheyWere) {
+  kv::test::TempDir dir;
+  const std::string file = dir.file("a.kvr");
+  ASSERT_EQ(runSession(dir.path(), "career:1", file, "", 2).code, 0);
+  const std::string profile = bytesOf(dir.file("GameState.Gd"));
+  const auto replaysBefore = std::distance(std::filesystem::directory_iterator(dir.file("replays")), {});
+  ASSERT_EQ(runSession(dir.path(), "", "", file, 2).code, 0);
+  EXPECT_EQ(bytesOf(dir.file("GameState.Gd")), profile);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("replays")), {}), replaysBefore);
+}
+
+TEST(Replay, AnUnreadableReplayStopsWithOneLine) {
+  kv::test::TempDir dir;
+  ASSERT_TRUE(kv::writeFileAtomically(dir.file("cut.kvr"), "KVRP\1\0\0"));
+  const RunResult r = runSession(dir.path(), "", "", dir.file("cut.kvr"), 1);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.log.find("--replay: " + dir.file("cut.kvr") + ": "), std::string::npos) << r.log;
+  EXPECT_TRUE(r.line.empty());
+}

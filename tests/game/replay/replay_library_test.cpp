@@ -1,0 +1,91 @@
+// The replays folder: the level's best attempt kept as its ghost, the last
+// attempts kept and older ones removed, an unreadable ghost kept aside.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/services/files.h"
+#include "game/replay/replay_library.h"
+#include "tests/support/test_world.h"
+
+using namespace replay;
+
+namespace {
+
+Replay attempt(Outcome outcome, float clock, float health = 100, bool survival = false, int level = 2) {
+  Replay r;
+  r.header.gameVersion = "1.0.0";
+  r.header.level = level;
+  r.header.outcome = outcome;
+  r.header.clock = clock;
+  r.header.health = health;
+  r.header.survival = survival;
+  r.header.steps = 3;
+  r.inputs = {{StepInput{}, 3}};
+  r.poses = {Pose{}};
+  return r;
+}
+
+}  // namespace
+
+TEST(ReplayLibrary, BetterIsTheFasterWinOrTheHealthierSurvival) {
+  struct Case {
+    Replay a, b;
+    bool aBetter;
+  } cases[] = {
+      {attempt(Outcome::Won, 30), attempt(Outcome::Won, 31), true},
+      {attempt(Outcome::Won, 31), attempt(Outcome::Won, 30), false},
+      {attempt(Outcome::Won, 30), attempt(Outcome::Won, 30), false},  // a tie keeps the old one
+      {attempt(Outcome::Won, 90), attempt(Outcome::Lost, 10), true},
+      {attempt(Outcome::Lost, 10), attempt(Outcome::Won, 90), false},
+      {attempt(Outcome::Lost, 10), attempt(Outcome::Lost, 20), false},
+      {attempt(Outcome::Won, 60, 80, true), attempt(Outcome::Won, 60, 50, true), true},
+      {attempt(Outcome::Won, 60, 50, true), attempt(Outcome::Won, 30, 80, true), false},
+      {attempt(Outcome::Won, 30, 50, true), attempt(Outcome::Won, 40, 50, true), true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(better(cases[i].a.header, cases[i].b.header), cases[i].aBetter) << i;
+}
+
+TEST(ReplayLibrary, KeepsTheBestAsGhostAndTheLastTwentyAttempts) {
+  kv::test::TempDir dir;
+  kv::Log log;
+  log.setStderr(false);
+  ReplayLibrary library(dir.file("replays"), log);
+
+  EXPECT_FALSE(library.save(attempt(Outcome::Lost, 12)).newBest);  // a loss is nobody's ghost
+  EXPECT_FALSE(library.ghost(GAME_MODES::LEVEL, 2));
+  EXPECT_TRUE(library.save(attempt(Outcome::Won, 40)).newBest);
+  EXPECT_FALSE(library.save(attempt(Outcome::Won, 45)).newBest);
+  EXPECT_TRUE(library.save(attempt(Outcome::Won, 38)).newBest);
+  ASSERT_TRUE(library.ghost(GAME_MODES::LEVEL, 2));
+  EXPECT_EQ(library.ghost(GAME_MODES::LEVEL, 2)->header.clock, 38);
+  EXPECT_TRUE(library.save(attempt(Outcome::Won, 50, 100, false, 3)).newBest);  // each level its own
+
+  for (int i = 0; i < 25; ++i) library.save(attempt(Outcome::Won, 60 + static_cast<float>(i)));
+  const std::vector<std::string> kept = library.attempts();
+  ASSERT_EQ(kept.size(), kAttemptsKept);
+  EXPECT_EQ(std::filesystem::path(kept.front()).filename(), "attempt-000011.kvr");
+  EXPECT_EQ(std::filesystem::path(kept.back()).filename(), "attempt-000030.kvr");
+  // Ghosts are not attempts: pruning leaves them.
+  EXPECT_EQ(library.ghost(GAME_MODES::LEVEL, 2)->header.clock, 38);
+  const std::vector<ReplayHeader> bests = library.bests();
+  ASSERT_EQ(bests.size(), 2u);
+  EXPECT_EQ(bests[0].level, 2);
+  EXPECT_EQ(bests[1].level, 3);
+}
+
+TEST(ReplayLibrary, AnUnreadableGhostIsKeptAsideAndReplaced) {
+  kv::test::TempDir dir;
+  kv::Log log;
+  log.setStderr(false);
+  ReplayLibrary library(dir.file("replays"), log);
+  ASSERT_TRUE(kv::makeDirectories(library.dir()));
+  const std::string ghost = library.ghostPath(GAME_MODES::LEVEL, 2);
+  ASSERT_TRUE(kv::writeFileAtomically(ghost, "KVRP\1\0 cut short"));
+  EXPECT_TRUE(library.save(attempt(Outcome::Won, 70)).newBest);
+  EXPECT_EQ(library.ghost(GAME_MODES::LEVEL, 2)->header.clock, 70);
+  int aside = 0;
+  for (const auto& e : std::filesystem::directory_iterator(library.dir()))
+    aside += e.path().filename().string().find("ghost-career-2.kvr.unreadable-") == 0;
+  EXPECT_EQ(aside, 1);
+}
