@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "content/session.h"
@@ -44,6 +45,11 @@ RunResult runSession(const std::string& dataDir, const std::string& play, const 
   return r;
 }
 
+// The result line without the ads the run showed: a replay shows none.
+std::string withoutAds(const std::string& line) {
+  return std::regex_replace(line, std::regex(R"(, "ads": \{[^}]*\})"), "");
+}
+
 std::string bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -71,7 +77,8 @@ TEST(Replay, TheAutopilotsAttemptOnEveryCourseIsReproducedExactly) {
 
     const RunResult replayed = runSession(dir.path(), "", "", file, 99);  // the seed comes from the file
     EXPECT_EQ(replayed.code, 0) << courses[i] << "\n" << replayed.log;
-    EXPECT_EQ(replayed.line, played.line) << courses[i];
+    EXPECT_EQ(withoutAds(replayed.line), withoutAds(played.line)) << courses[i];
+    EXPECT_NE(replayed.line.find(R"("ads": {"interstitial": 0, "rewarded": 0, "appOpen": 0})"), std::string::npos);
     EXPECT_NE(replayed.log.find("reproduced exactly"), std::string::npos) << courses[i] << "\n" << replayed.log;
   }
 }
@@ -101,7 +108,7 @@ TEST(Replay, AChangedRecordingIsCaughtAndAnotherVersionsPlaysItsPoses) {
   ASSERT_TRUE(replay::writeReplayFile(dir.file("older.kvr"), older));
   const RunResult poses = runSession(dir.path(), "", "", dir.file("older.kvr"), 4);
   EXPECT_EQ(poses.code, 0) << poses.log;
-  EXPECT_EQ(poses.line, played.line);
+  EXPECT_EQ(withoutAds(poses.line), withoutAds(played.line));
   EXPECT_NE(poses.log.find("recorded by version 0.9.0"), std::string::npos) << poses.log;
   EXPECT_NE(poses.log.find("playing its poses only"), std::string::npos) << poses.log;
 }
