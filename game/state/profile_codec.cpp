@@ -429,8 +429,14 @@ std::string encodeProfile(const PlayerDataSerializeable& p) {
   const std::size_t carCapacity = nrbf::listCapacity(cars), starCapacity = nrbf::listCapacity(stars),
                     environmentCapacity = nrbf::listCapacity(environments);
   std::string out;
-  out.reserve(l.head.size() + 512 + l.carClass.size() + l.environmentClass.size() + 4 * starCapacity +
-              5 * (carCapacity + environmentCapacity) + 40 * cars + 20 * environments);
+  // All of it, so the string never grows: a large profile would otherwise
+  // move to a fresh (and page-faulting) block on every save.
+  const std::size_t fixed = l.head.size() + l.listRefs.size() + l.carList.size() + l.starList.size() +
+                            l.environmentList.size() + l.carArray.size() + l.carElement.size() +
+                            l.environmentArray.size() + l.environmentElement.size() + l.carClass.size() +
+                            l.environmentClass.size();
+  out.reserve(fixed + 128 + 4 * starCapacity + 5 * (carCapacity + environmentCapacity) + 10 +
+              45 * cars + 18 * environments);
   ByteSink s(out);
   s.bytes(l.head);
   s.i32(p.PlayerGold);
