@@ -31,7 +31,7 @@ kv::GraphicsQuality resolveQuality(kv::GraphicsQuality q, bool softwareRenderer)
 // than every `settleFrames` frames, within the quality's range.
 class RenderScaleControl {
  public:
-  explicit RenderScaleControl(double budget = 0.010, int settleFrames = 12) : budget_(budget), settle_(settleFrames) {}
+  explicit RenderScaleControl(double budget = 0.0055, int settleFrames = 12) : budget_(budget), settle_(settleFrames) {}
   void setRange(float minScale, float maxScale);
   // One frame's drawing time; returns the scale for the next frame.
   float update(double drawSeconds);

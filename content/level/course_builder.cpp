@@ -162,6 +162,7 @@ void buildBlocks(kv::Engine& e, kv::GameObject& root, const Course& c, bool mega
                       kv::layers::Ground);
     go.transform().setLocalScale(b.size);
     draw(go, kv::PrimitiveType::Cube, look.of(b.look, mega));
+    if (b.look == "road") go.GetComponent<kv::MeshFilter>()->mesh = roadBlockMesh(b.size);
     go.AddComponent<kv::BoxCollider>();
   }
 }

@@ -101,6 +101,35 @@ std::shared_ptr<kv::Mesh> groundMesh(float scale, float tile) {
   return m;
 }
 
+std::shared_ptr<kv::Mesh> roadBlockMesh(kv::Vec3 size) {
+  constexpr float kRepeat = 12;  // metres of road a picture covers
+  auto m = std::make_shared<kv::Mesh>();
+  m->name = "road block";
+  const float along = std::max(size.z, 0.1f) / kRepeat;
+  // Six faces, four corners each: normal, then two axes spanning the face
+  // (cross(first, second) points out).
+  const kv::Vec3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                                {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  for (const auto& f : faces) {
+    const unsigned first = static_cast<unsigned>(m->vertices.size());
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) {
+      const kv::Vec3 p = (f[0] + f[1] * c[0] + f[2] * c[1]) * 0.5f;
+      m->vertices.push_back(p);
+      m->normals.push_back(f[0]);
+      // The top shows the lanes: across the width 0..1, along by length.
+      // Elsewhere plain asphalt from between the lines.
+      if (f[0].y > 0.5f) m->uv.push_back({p.x + 0.5f, (p.z + 0.5f) * along});
+      else m->uv.push_back({0.3f + 0.1f * (p.x + p.y + 1), (p.z + 0.5f) * along});
+    }
+    for (unsigned i : {0u, 1u, 2u, 0u, 2u, 3u}) m->triangles.push_back(first + i);
+  }
+  m->oneSided = true;
+  m->markChanged();
+  return m;
+}
+
 std::shared_ptr<kv::Mesh> boxMesh(kv::Vec3 size) {
   auto m = std::make_shared<kv::Mesh>();
   m->name = "box";

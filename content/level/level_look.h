@@ -46,6 +46,11 @@ LevelLook makeLevelLook();
 // follows it closely), its texture repeating every `tile` of `scale` metres.
 std::shared_ptr<kv::Mesh> groundMesh(float scale, float tile);
 
+// The unit cube for a road block of `size` (its object's scale): the
+// asphalt's picture spans the road's width and repeats every few metres
+// along it, so the surface keeps its detail up close.
+std::shared_ptr<kv::Mesh> roadBlockMesh(kv::Vec3 size);
+
 // A box mesh of the given size centred on the origin (for objects whose
 // scale must stay 1 because of their children).
 std::shared_ptr<kv::Mesh> boxMesh(kv::Vec3 size);
