@@ -1,6 +1,8 @@
 // Whole flows through the real boot and menu scenes, pressing their controls.
 #include <gtest/gtest.h>
 
+#include "engine/render/quality.h"
+
 #include "adsdk/mobile_ads.h"
 #include "engine/audio/audio_levels.h"
 #include "engine/services/prefs.h"
@@ -185,6 +187,24 @@ TEST(MenuFlows, SoundLevelsChangeAtOnceAndAreKeptTheSwitchStaysTheMute) {
   EXPECT_NEAR(restored.musicVolume, 0.7f, 1e-5f);
   EXPECT_NEAR(restored.effectsVolume, 0.9f, 1e-5f);
   EXPECT_EQ(restored.userVolume, 1.0f);
+}
+
+TEST(MenuFlows, GraphicsRowKeepsThePlayersQualityAndLightsIt) {
+  const std::string row = "PopupCanvas/Settings/Frame/Card/Graphics/";
+  MenuWorld m;
+  m.bootIntoMenus();
+  m.press("MenuCanvas/MainMenu/Settings");
+  auto lit = [&](const char* name) {
+    return m.ui.object(row + name)->GetComponent<kv::Image>()->color.g > 0.6f;
+  };
+  EXPECT_FALSE(lit("Low") || lit("Medium") || lit("High")) << "no choice yet: the renderer's default";
+  m.press(row + "Low");
+  EXPECT_TRUE(lit("Low"));
+  m.press(row + "High");
+  EXPECT_TRUE(lit("High"));
+  EXPECT_FALSE(lit("Low"));
+  kv::PreferenceStore prefs(m.w.dataDir().file(kv::PreferenceStore::kFileName), m.w.log());
+  EXPECT_EQ(prefs.GetInt(kv::kGraphicsQualityPref, -1), 2) << "kept for the next run";
 }
 
 TEST(MenuFlows, ShowroomDrivesTheOldVehicleOutAndTheNewOneIn) {
