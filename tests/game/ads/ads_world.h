@@ -13,6 +13,7 @@
 #include "content/profile_store_builder.h"
 #include "engine/services/services.h"
 #include "engine/services/system_info.h"
+#include "engine/services/web.h"
 #include "game/ads/ad_constants.h"
 #include "game/ads/admob_ad_listener.h"
 #include "game/ads/ads_manager.h"
@@ -56,6 +57,9 @@ struct AdsWorldOptions {
   bool reachable = true;
   bool removeAds = false;
   bool testMode = false;
+  // The connectivity probe's address; unset and offline, probes fail at once.
+  std::string probeUrl;
+  int probeTimeout = 6;
   adsdk::SdkConfig network = fixedNetwork();
 };
 
@@ -79,6 +83,7 @@ class AdsWorld {
     sdk.configure(o.network);
     w->services().systemInfo->setReachability(o.reachable ? kv::NetworkReachability::ReachableViaLocalAreaNetwork
                                                            : kv::NetworkReachability::NotReachable);
+    if (!o.reachable && o.probeUrl.empty()) w->services().web->setReachable(false);
     w->registerScene("Boot", [this, o](kv::Engine& e) {
       store = &content::buildProfileStore(e);
       kv::Engine::ConstructionScope scope(e);
@@ -98,6 +103,8 @@ class AdsWorld {
       listener->nativeBannerPosition = adsdk::AdPosition::BottomLeft;
       mediation = &net.AddComponent<MediationInitialization>();
       check = &net.AddComponent<InternetCheck>();
+      if (!o.probeUrl.empty()) check->probeUrl = o.probeUrl;
+      check->maxInternetCheckTimer = o.probeTimeout;
       auto& ao = e.createObject("AppOpenAdManager");
       appOpen = &ao.AddComponent<AppOpenAdManager>();
       appOpen->gp_AppOpenId = "game-appopen";

@@ -49,8 +49,6 @@ TEST(AdNetworkLayer, LimitAdsAndRemoveAdsAndNoNetworkHoldBackTheirSlots) {
     o.reachable = c.reachable;
     AdsWorld world(o);
     AdConstants::limitAds = c.limitAds;
-    // Offline, the probe would go out to the network: keep it local and failing.
-    world.w->services().web->setReachable(c.reachable);
     world.boot();
     AdmobAdListener& l = *world.listener;
     EXPECT_EQ(static_cast<bool>(l.bannerView), c.banner);
