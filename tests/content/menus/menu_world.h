@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/ads_objects.h"
+#include "content/level/level_scene.h"
 #include "content/menus/boot_scene.h"
 #include "content/menus/menu_settings.h"
 #include "content/menus/ui_scene.h"
@@ -33,7 +34,7 @@ class MenuWorld {
   // The shipped ads configuration; a test may change it before boot().
   content::AdsSettings ads = content::loadDefaultAdsSettings();
 
-  explicit MenuWorld(content::ShowroomKind showroom = content::ShowroomKind::DriveOut) {
+  explicit MenuWorld(content::ShowroomKind showroom = content::ShowroomKind::DriveOut, bool realLevel = false) {
     resetMenuStatics();
     settings.showroom = showroom;
     MConstants::RATE_US = settings.links.storePage;
@@ -42,7 +43,8 @@ class MenuWorld {
       content::buildBootSceneWithAds(e, ads);
     });
     w->registerScene("UIScene", [this](kv::Engine& e) { content::buildUIScene(e, settings); });
-    w->registerScene("MegaRamp_City", [](kv::Engine& e) { e.createObject("LevelStandIn"); });
+    if (realLevel) w->registerScene("MegaRamp_City", content::buildMegaRampCity);
+    else w->registerScene("MegaRamp_City", [](kv::Engine& e) { e.createObject("LevelStandIn"); });
   }
 
   // The boot scene's long-lived objects, without waiting for the splash.

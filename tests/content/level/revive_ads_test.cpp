@@ -1,0 +1,100 @@
+// The revive in the real level scene with the real ad policy: a loss with a
+// loaded rewarded ad offers it; watching the ad revives with a fresh clock,
+// closing it early or an ad that fails to show ends at the result screen.
+#include <gtest/gtest.h>
+
+#include "adsdk/mobile_ads.h"
+#include "content/ads_objects.h"
+#include "content/menus/ui_controls.h"
+#include "game/ads/admob_ad_listener.h"
+#include "tests/content/level/level_run.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  adsdk::Viewer viewer;
+  bool revived;
+};
+
+TEST(ReviveByAd, WatchedRevivesWithAFreshClockClosedOrFailedEndsAtTheResultScreen) {
+  const Case cases[] = {{"watched", adsdk::Viewer::Watch, true},
+                        {"closed early", adsdk::Viewer::Close, false},
+                        {"failed to show", adsdk::Viewer::Fail, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    level_test::LevelRun run;
+    content::AdsSettings ads = content::loadAdsSettings(run.engine());
+    ads.sdk.fill = 1;
+    ads.sdk.latencyMin = ads.sdk.latencyMax = 0.5;
+    ads.sdk.countdown = 2;
+    ads.sdk.viewer = c.viewer;
+    content::configureAdsSdk(run.engine(), ads, true, true);
+    content::buildAdObjects(run.engine(), ads);
+    run.enter(GAME_MODES::LEVEL, 2, false);
+    ASSERT_TRUE(run.until([] { return MConstants::isGameStarted; }, 20));
+    ASSERT_TRUE(run.until([] { return AdmobAdListener::instance->isRewardedReady(); }, 5));
+    run.seconds(3);  // the clock has run a while
+
+    MConstants::isPlayerWin = false;
+    run.hud()->GameOver();
+    run.frame();
+    ASSERT_TRUE(run.reviveShown()) << "a loaded rewarded ad offers the revive";
+    ASSERT_EQ(content::ui::pressControlBoundTo(run.engine(), "YesRevive"), content::ui::PressOutcome::Pressed);
+    run.seconds(4);
+    EXPECT_EQ(run.resultShown(), !c.revived);
+    EXPECT_EQ(MConstants::isGameOver, !c.revived);
+    EXPECT_FALSE(AdsManager::isRevive);
+    EXPECT_EQ(adsdk::MobileAds::Of(run.engine()).stats().rewardedShows, c.viewer == adsdk::Viewer::Fail ? 0 : 1);
+    if (c.revived) {
+      EXPECT_LT(run.timer()->time, 2.5f) << "a fresh clock";
+      EXPECT_FLOAT_EQ(run.hud()->currentHealth, HudMenuManager::MAX_HEALTH);
+      EXPECT_EQ(run.engine().time().timeScale, 1);
+    }
+  }
+}
+
+TEST(ReviveByAd, WithoutALoadedAdTheLossGoesStraightToTheResultScreen) {
+  level_test::LevelRun run;
+  content::AdsSettings ads = content::loadAdsSettings(run.engine());
+  ads.sdk.fill = 0;
+  content::configureAdsSdk(run.engine(), ads, true, true);
+  content::buildAdObjects(run.engine(), ads);
+  run.enter(GAME_MODES::LEVEL, 2, false);
+  ASSERT_TRUE(run.until([] { return MConstants::isGameStarted; }, 20));
+  MConstants::isPlayerWin = false;
+  run.hud()->GameOver();
+  run.frame();
+  EXPECT_FALSE(run.reviveShown());
+  EXPECT_TRUE(run.resultShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReviveByAd, ARewardedAdThatCannotBeShownInALevelDeclinesTheRevive) {
+  level_test::LevelRun run;
+  content::AdsSettings ads = content::loadAdsSettings(run.engine());
+  ads.sdk.fill = 1;
+  ads.sdk.latencyMin = ads.sdk.latencyMax = 0.5;
+  content::configureAdsSdk(run.engine(), ads, true, true);
+  content::buildAdObjects(run.engine(), ads);
+  run.enter(GAME_MODES::LEVEL, 2, false);
+  ASSERT_TRUE(run.until([] { return MConstants::isGameStarted; }, 20));
+  ASSERT_TRUE(run.until([] { return AdmobAdListener::instance->isRewardedReady(); }, 5));
+  MConstants::isPlayerWin = false;
+  run.hud()->GameOver();
+  run.frame();
+  ASSERT_TRUE(run.reviveShown());
+  // The policy is asked while the layer has no ad after all: there is no
+  // menu hub for the no-video popup, so the revive is declined.
+  AdmobAdListener::instance->isAdmobRewardedAdLoaded = false;
+  AdsManager::isRevive = true;
+  AdsManager::instance->ShowRewardedAdd();
+  run.frame();
+  EXPECT_TRUE(run.resultShown());
+  EXPECT_FALSE(AdsManager::isRevive);
+}
+
+}  // namespace
