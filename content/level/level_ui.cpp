@@ -2,6 +2,7 @@
 
 #include "content/level/scene_parts.h"
 #include "content/ui/ui_builder.h"
+#include "game/ads/custom_native_controller.h"
 #include "game/play/course_triggers.h"
 #include "game/play/game_over_menu_manager.h"
 #include "game/play/hud_menu_manager.h"
@@ -204,6 +205,13 @@ void buildPause(kv::Engine& e, LevelUi& out) {
   ui::button(e, box, "RetryButton", centered(0, 10, 320, 76), "RETRY", pal::blue, out.pause, "Retry");
   out.controlsButton = &ui::button(e, box, "ControlsButton", centered(0, -80, 320, 76), "Controls", pal::panelLight);
   ui::button(e, box, "MenuButton", centered(0, -170, 320, 76), "MENU", pal::panelLight, out.pause, "Continue");
+  // Room at the bottom left for the native banner; the game's own card shows
+  // there while none has loaded.
+  auto& placeholder = ui::panel(e, root, "NativeAdPlaceholder", at(0, 0, 180, 150, 300, 250), pal::panelLight);
+  ui::label(e, placeholder.gameObject(), "Title", at(0.5f, 1, 0, -60, 280, 50), "KORVATH", 40, pal::accent).bold = true;
+  ui::label(e, placeholder.gameObject(), "Text", at(0.5f, 0.5f, 0, -20, 280, 90),
+            "Free gold for a video\nin the garage", 24);
+  root.AddComponent<CustomNativeController>().CustomNativeAd = &placeholder.gameObject();
   root.SetActive(false);
   out.pauseRoot = &root;
 }
