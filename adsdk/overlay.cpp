@@ -137,12 +137,12 @@ void Overlay::openFullScreen(Format format, const std::string& adUnitId) {
   text(e, page, "AdUnit", {0.5f, 0.5f}, {0, -h * 0.02f}, {h * 1.6f, h * 0.06f}, adUnitId, h * 0.035f);
   countdown_ = &text(e, page, "Countdown", {0.5f, 0.5f}, {0, -h * 0.14f}, {h * 1.6f, h * 0.07f}, "", h * 0.045f);
   auto& close = e.createObject("CloseControl", &page);
-  place(close, {1, 1}, {1, 1}, {1, 1}, {-h * 0.03f, -h * 0.03f}, {h * 0.30f, h * 0.09f});
+  place(close, {1, 1}, {1, 1}, {1, 1}, {-h * 0.03f, -h * 0.03f}, {h * 0.42f, h * 0.09f});
   auto& closeBack = close.AddComponent<kv::Image>();
   closeBack.color = {0, 0, 0, 0.7f};
   closeBack.cornerRadius = h * 0.02f;
   close.AddComponent<kv::Button>().addListener(*controls_, "CloseAd");
-  closeCaption_ = &text(e, close, "Text", {0.5f, 0.5f}, {0, 0}, {h * 0.30f, h * 0.09f}, "Close  X", h * 0.04f);
+  closeCaption_ = &text(e, close, "Text", {0.5f, 0.5f}, {0, 0}, {h * 0.42f, h * 0.09f}, "Close  X", h * 0.04f);
   fullScreen_ = &page;
 }
 
