@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "content/level/banner_text.h"
 #include "content/level/scene_parts.h"
 #include "content/scene_audio.h"
 #include "engine/physics/collider.h"
@@ -298,6 +299,16 @@ void buildPickups(kv::Engine& e, kv::GameObject& root, const Course& c, const Co
     triggerBox(go, g.size);
     go.AddComponent<StartHider>();
     part(e, go, "Banner", {0, g.size.y / 2, 0}, {g.size.x, 1.2f, 0.2f}, kv::PrimitiveType::Cube, look.startBanner);
+    // The level's name on the face the player drives towards, letters kept in shape.
+    if (!c.name.empty()) {
+      auto plate = std::make_shared<kv::Material>();
+      plate->name = "StartBannerName";
+      plate->unlit = true;
+      plate->mainTexture = bannerTextTexture(c.name, kv::Color::white(), {0.08f, 0.09f, 0.13f, 1});
+      const float w = std::min(g.size.x - 0.4f, 0.9f * bannerTextAspect(c.name));
+      part(e, go, "BannerName", {0, g.size.y / 2, -0.11f}, {w, w / bannerTextAspect(c.name), 1},
+           kv::PrimitiveType::Quad, plate);
+    }
   }
   for (std::size_t i = 0; i < c.cameraZones.size(); ++i) {
     const Volume& v = c.cameraZones[i];
