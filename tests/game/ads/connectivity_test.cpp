@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +20,10 @@ namespace {
 class ProbeServer {
  public:
   ProbeServer() {
+    server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+      requests.fetch_add(1);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
     server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     server.Get("/down", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
     server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
@@ -47,6 +52,7 @@ class ProbeServer {
   std::mutex m;
   std::condition_variable released;
   bool isReleased = false;
+  std::atomic<int> requests{0};
 };
 
 // Frames until the running probe has its answer (real time: the web client's).
@@ -89,9 +95,10 @@ TEST(InternetCheckProbe, VerdictsOfSuccessHttpErrorAndTimeOut) {
     o.probeUrl = server.url(c.path);
     o.probeTimeout = 1;  // the time-out case waits this long
     adstest::AdsWorld world(o);
+    const int before = server.requests.load();
     world.boot(0.05);
-    ASSERT_TRUE(world.check->probing()) << c.path << ": offline at start, a probe goes out";
     awaitProbe(world);
+    EXPECT_EQ(server.requests.load(), before + 1) << c.path << ": offline at start, one probe goes out";
     EXPECT_EQ(world.check->isInternetAvailable, c.online) << c.path;
     EXPECT_EQ(AdConstants::shouldShowRateMenu, c.online) << c.path;
     EXPECT_EQ(world.w.logs().contains(c.online ? "------Internet Available------" : "------No Internet------"), true)
