@@ -7,6 +7,7 @@
 #include "content/level/city_builder.h"
 #include "content/level/course_builder.h"
 #include "content/level/desktop_hud.h"
+#include "content/level/ghost_builder.h"
 #include "content/level/level_look.h"
 #include "content/level/level_ui.h"
 #include "content/level/scene_effects.h"
@@ -171,6 +172,7 @@ void buildMegaRampCity(kv::Engine& e) {
   LevelUi ui = buildLevelUi(e, look, missionFor(data));
   ui.ready->rcMobileButton = &buttons;
   ui.cameraButton->addListener(rig, "ChangeCamera");
+  buildGhost(e, data, ui);
 
   // Something that follows the player's vehicle: a soft light above it.
   auto& followerGo = e.createObject("PlayerFollower");
