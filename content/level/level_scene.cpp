@@ -22,6 +22,7 @@
 #include "game/play/follow_target.h"
 #include "game/play/hud_menu_manager.h"
 #include "game/play/levels_manager.h"
+#include "game/play/quick_restart.h"
 #include "game/play/ready_to_go.h"
 #include "game/play/vehicle_spawner.h"
 #include "game/replay/replay_recorder.h"
@@ -173,6 +174,7 @@ void buildMegaRampCity(kv::Engine& e) {
   ui.ready->rcMobileButton = &buttons;
   ui.cameraButton->addListener(rig, "ChangeCamera");
   buildGhost(e, data, ui);
+  e.createObject("QuickRestart").AddComponent<QuickRestart>();
 
   // Something that follows the player's vehicle: a soft light above it.
   auto& followerGo = e.createObject("PlayerFollower");
