@@ -135,26 +135,20 @@ CityLook makeCityLook() {
   l.crossing = material("crossing", Color::white(), stripeDecalTexture("zebra"));
   l.crossing->decal = true;
   l.props = material("city props", Color::white());
-  l.lampGlow = material("lamp glow", {1, 0.92f, 0.7f, 1});
-  l.lampGlow->emission = 0.9f;
 
   MeshBuilder tree("tree");
-  tree.cylinder({0, 1.2f, 0}, 0.22f, 1.2f, {0.42f, 0.3f, 0.2f, 1}, {}, 6, false);
-  tree.cone({0, 1.6f, 0}, 2.1f, 3.2f, {0.22f, 0.45f, 0.2f, 1}, 8);
-  tree.cone({0, 3.3f, 0}, 1.6f, 2.8f, {0.26f, 0.52f, 0.23f, 1}, 8);
-  tree.cone({0, 4.9f, 0}, 1.0f, 2.2f, {0.3f, 0.58f, 0.26f, 1}, 8);
+  tree.cylinder({0, 1.2f, 0}, 0.22f, 1.2f, {0.42f, 0.3f, 0.2f, 1}, {}, 5, false);
+  tree.cone({0, 1.6f, 0}, 2.1f, 3.6f, {0.22f, 0.45f, 0.2f, 1}, 7);
+  tree.cone({0, 3.6f, 0}, 1.4f, 3.2f, {0.28f, 0.55f, 0.24f, 1}, 7);
   l.tree = tree.finish();
   MeshBuilder post("lamp post");
-  post.cylinder({0, 3, 0}, 0.09f, 3, {0.25f, 0.27f, 0.3f, 1}, {}, 5, false);
-  post.box({0.5f, 6, 0}, {1.1f, 0.1f, 0.12f}, {0.25f, 0.27f, 0.3f, 1});
+  post.cylinder({0, 3, 0}, 0.09f, 3, {0.25f, 0.27f, 0.3f, 1}, {}, 4, false);
+  post.box({0.5f, 6, 0}, {1.1f, 0.1f, 0.12f}, {0.25f, 0.27f, 0.3f, 1}, {}, 0, false);
+  post.box({1.0f, 5.9f, 0}, {0.4f, 0.12f, 0.26f}, {1, 0.95f, 0.8f, 1}, {}, 0, false);  // the lamp
   l.lampPost = post.finish();
-  MeshBuilder head("lamp head");
-  head.box({1.0f, 5.9f, 0}, {0.4f, 0.12f, 0.26f}, Color::white());
-  l.lampHead = head.finish();
   MeshBuilder fence("fence");
-  // One 8 m length: a post and a rail panel (the next length brings the next post).
-  fence.box({-4, 0.6f, 0}, {0.14f, 1.2f, 0.14f}, {0.85f, 0.85f, 0.82f, 1});
-  fence.box({0, 0.75f, 0}, {8, 0.5f, 0.05f}, {0.9f, 0.9f, 0.88f, 1});
+  // One 8 m length of white rail.
+  fence.box({0, 0.75f, 0}, {8, 0.5f, 0.06f}, {0.9f, 0.9f, 0.88f, 1}, {}, 0, false);
   l.fence = fence.finish();
   return l;
 }
@@ -216,16 +210,16 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
       const Color kerb{0.7f, 0.7f, 0.68f, 1};
       const float kind = dice.next();
       if (kind >= 0.3f) {
-        ch.plain.box({(px0 + px1) / 2, 0.08f, (pz0 + pz1) / 2}, {plot, 0.16f, plot}, kerb);
+        ch.plain.box({(px0 + px1) / 2, 0.08f, (pz0 + pz1) / 2}, {plot, 0.16f, plot}, kerb, {}, 0, false);
       } else {
-        ch.plain.box({(px0 + px1) / 2, 0.08f, pz0 + kSidewalk / 2}, {plot, 0.16f, kSidewalk}, kerb);
-        ch.plain.box({(px0 + px1) / 2, 0.08f, pz1 - kSidewalk / 2}, {plot, 0.16f, kSidewalk}, kerb);
-        ch.plain.box({px0 + kSidewalk / 2, 0.08f, (pz0 + pz1) / 2}, {kSidewalk, 0.16f, plot - 2 * kSidewalk}, kerb);
-        ch.plain.box({px1 - kSidewalk / 2, 0.08f, (pz0 + pz1) / 2}, {kSidewalk, 0.16f, plot - 2 * kSidewalk}, kerb);
+        ch.plain.box({(px0 + px1) / 2, 0.08f, pz0 + kSidewalk / 2}, {plot, 0.16f, kSidewalk}, kerb, {}, 0, false);
+        ch.plain.box({(px0 + px1) / 2, 0.08f, pz1 - kSidewalk / 2}, {plot, 0.16f, kSidewalk}, kerb, {}, 0, false);
+        ch.plain.box({px0 + kSidewalk / 2, 0.08f, (pz0 + pz1) / 2}, {kSidewalk, 0.16f, plot - 2 * kSidewalk}, kerb, {}, 0, false);
+        ch.plain.box({px1 - kSidewalk / 2, 0.08f, (pz0 + pz1) / 2}, {kSidewalk, 0.16f, plot - 2 * kSidewalk}, kerb, {}, 0, false);
       }
-      ch.lamps.push_back({{px0 + plot * 0.5f, 0.16f, pz0 + 0.6f}, kv::Quat::euler(0, 90, 0), {1, 1, 1}, Color::white()});
-      ch.lamps.push_back({{px0 + 0.6f, 0.16f, pz0 + plot * 0.5f}, {}, {1, 1, 1}, Color::white()});
-      stats.lamps += 2;
+      if ((i + j) % 2) ch.lamps.push_back({{px0 + plot * 0.5f, 0.16f, pz0 + 0.6f}, kv::Quat::euler(0, 90, 0), {1, 1, 1}, Color::white()});
+      else ch.lamps.push_back({{px0 + 0.6f, 0.16f, pz0 + plot * 0.5f}, {}, {1, 1, 1}, Color::white()});
+      ++stats.lamps;
       const float ix0 = px0 + kSidewalk, iz0 = pz0 + kSidewalk, ix1 = px1 - kSidewalk, iz1 = pz1 - kSidewalk;
       const float inner = ix1 - ix0;
       // Taller towards the middle of the city's far side, lower near the course.
@@ -236,10 +230,10 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
         ch.water.face({ix0 + m, 0.05f, iz0 + m}, {ix0 + m, 0.05f, iz1 - m}, {ix1 - m, 0.05f, iz1 - m}, {ix1 - m, 0.05f, iz0 + m},
                       Color::white(), {inner / 12, inner / 12});
         const Color stone{0.6f, 0.58f, 0.54f, 1};
-        ch.plain.box({(ix0 + ix1) / 2, 0.15f, iz0 + m}, {inner - 2 * m + 0.6f, 0.3f, 0.6f}, stone);
-        ch.plain.box({(ix0 + ix1) / 2, 0.15f, iz1 - m}, {inner - 2 * m + 0.6f, 0.3f, 0.6f}, stone);
-        ch.plain.box({ix0 + m, 0.15f, (iz0 + iz1) / 2}, {0.6f, 0.3f, inner - 2 * m}, stone);
-        ch.plain.box({ix1 - m, 0.15f, (iz0 + iz1) / 2}, {0.6f, 0.3f, inner - 2 * m}, stone);
+        ch.plain.box({(ix0 + ix1) / 2, 0.15f, iz0 + m}, {inner - 2 * m + 0.6f, 0.3f, 0.6f}, stone, {}, 0, false);
+        ch.plain.box({(ix0 + ix1) / 2, 0.15f, iz1 - m}, {inner - 2 * m + 0.6f, 0.3f, 0.6f}, stone, {}, 0, false);
+        ch.plain.box({ix0 + m, 0.15f, (iz0 + iz1) / 2}, {0.6f, 0.3f, inner - 2 * m}, stone, {}, 0, false);
+        ch.plain.box({ix1 - m, 0.15f, (iz0 + iz1) / 2}, {0.6f, 0.3f, inner - 2 * m}, stone, {}, 0, false);
         for (int k = 0; k < 4; ++k) {
           const float s = dice.range(0.8f, 1.3f);
           ch.trees.push_back({{k < 2 ? ix0 + 1.2f : ix1 - 1.2f, 0, k % 2 ? iz0 + 4 : iz1 - 4},
@@ -278,11 +272,11 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
             const float cx = ix0 + a * (lotW + gap) + lotW / 2, cz = iz0 + b * (lotD + gap) + lotD / 2;
             const Color wall = kFacades[dice.pick(8)];
             // Whole windows: the facade's picture is one 3.5 m storey a tile.
-            ch.facades.box({cx, h / 2, cz}, {w, h, d}, wall, {}, 1 / 3.5f);
+            ch.facades.box({cx, h / 2, cz}, {w, h, d}, wall, {}, 1 / 3.5f, false);
             const Color roof{0.32f, 0.32f, 0.34f, 1};
-            ch.plain.box({cx, h + 0.15f, cz}, {w + 0.4f, 0.3f, d + 0.4f}, roof);
+            ch.plain.box({cx, h + 0.15f, cz}, {w + 0.4f, 0.3f, d + 0.4f}, roof, {}, 0, false);
             ch.plain.box({cx + dice.range(-w, w) * 0.25f, h + 0.9f, cz + dice.range(-d, d) * 0.25f},
-                         {w * 0.25f, 1.2f, d * 0.2f}, Color{0.55f, 0.56f, 0.58f, 1});
+                         {w * 0.25f, 1.2f, d * 0.2f}, Color{0.55f, 0.56f, 0.58f, 1}, {}, 0, false);
             auto& wallBox = walls.AddComponent<kv::BoxCollider>();
             wallBox.center = {cx, h / 2, cz};
             wallBox.size = {w, h, d};
@@ -304,10 +298,8 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
     if (ch.streets.vertexCount()) meshObject(e, hood, "Streets", ch.streets, look.street, kv::layers::Ground, false);
     if (ch.crossings.vertexCount()) meshObject(e, hood, "Crossings", ch.crossings, look.crossing, kv::layers::Ground, false);
     if (ch.water.vertexCount()) meshObject(e, hood, "Water", ch.water, look.water, kv::layers::Ground, false);
-    std::vector<kv::Instance> heads = ch.lamps;
     instanced(e, hood, "Trees", look.tree, look.props, ch.trees);
     instanced(e, hood, "LampPosts", look.lampPost, look.props, ch.lamps);
-    instanced(e, hood, "LampHeads", look.lampHead, look.lampGlow, heads, false);
     instanced(e, hood, "Fences", look.fence, look.props, ch.fences);
   }
   return stats;

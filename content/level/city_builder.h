@@ -23,8 +23,7 @@ struct CityLook {
   std::shared_ptr<kv::Material> water;
   std::shared_ptr<kv::Material> crossing;  // zebra stripes, a decal
   std::shared_ptr<kv::Material> props;     // trees, lamps, fences: vertex colour
-  std::shared_ptr<kv::Material> lampGlow;
-  std::shared_ptr<kv::Mesh> tree, lampPost, lampHead, fence;
+  std::shared_ptr<kv::Mesh> tree, lampPost, fence;
 };
 
 CityLook makeCityLook();

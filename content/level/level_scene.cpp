@@ -166,7 +166,7 @@ void buildMegaRampCity(kv::Engine& e) {
   vehicle::CarCamera& rig = vehicle::buildCameraRig(e);
   rig.transform().setPosition({0, 5, -10});
   rig.gameObject().AddComponent<CameraShake>();
-  if (auto* view = rig.gameObject().GetComponent<kv::Camera>()) view->layerCullDistances[kv::layers::Props] = 240;
+  if (auto* view = rig.gameObject().GetComponent<kv::Camera>()) view->layerCullDistances[kv::layers::Props] = 200;
   vehicle::MobileButtons& buttons = vehicle::buildMobileButtons(e);
 
   // HUD, result screen and dialogs.

@@ -34,7 +34,7 @@ void MeshBuilder::face(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, kv::Color c, kv::Vec2
   mesh_->triangles.insert(mesh_->triangles.end(), {a, b, d, a, d, e});
 }
 
-void MeshBuilder::box(Vec3 centre, Vec3 size, kv::Color c, kv::Quat rotation, float uvPerMetre) {
+void MeshBuilder::box(Vec3 centre, Vec3 size, kv::Color c, kv::Quat rotation, float uvPerMetre, bool bottom) {
   const Vec3 h = size * 0.5f;
   auto p = [&](float x, float y, float z) { return centre + rotation * Vec3{x * h.x, y * h.y, z * h.z}; };
   auto uv = [&](float a, float b) { return uvPerMetre > 0 ? kv::Vec2{a * uvPerMetre, b * uvPerMetre} : kv::Vec2{1, 1}; };
@@ -42,7 +42,7 @@ void MeshBuilder::box(Vec3 centre, Vec3 size, kv::Color c, kv::Quat rotation, fl
   face(p(1, -1, -1), p(1, 1, -1), p(1, 1, 1), p(1, -1, 1), c, uv(size.y, size.z));
   face(p(-1, -1, 1), p(-1, 1, 1), p(-1, 1, -1), p(-1, -1, -1), c, uv(size.y, size.z));
   face(p(-1, 1, -1), p(-1, 1, 1), p(1, 1, 1), p(1, 1, -1), c, uv(size.z, size.x));
-  face(p(-1, -1, -1), p(1, -1, -1), p(1, -1, 1), p(-1, -1, 1), c, uv(size.x, size.z));
+  if (bottom) face(p(-1, -1, -1), p(1, -1, -1), p(1, -1, 1), p(-1, -1, 1), c, uv(size.x, size.z));
   face(p(1, -1, 1), p(1, 1, 1), p(-1, 1, 1), p(-1, -1, 1), c, uv(size.y, size.x));
   face(p(-1, -1, -1), p(-1, 1, -1), p(1, 1, -1), p(1, -1, -1), c, uv(size.y, size.x));
 }

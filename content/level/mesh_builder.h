@@ -21,8 +21,10 @@ class MeshBuilder {
   // the corners; `uvMax` is the texture coordinate of corner 2.
   void face(kv::Vec3 p0, kv::Vec3 p1, kv::Vec3 p2, kv::Vec3 p3, kv::Color c, kv::Vec2 uvMax = {1, 1});
   // A box posed by `rotation` round its centre; `uvPerMetre` > 0 repeats the
-  // texture by size, else each face shows it once.
-  void box(kv::Vec3 centre, kv::Vec3 size, kv::Color c, kv::Quat rotation = {}, float uvPerMetre = 0);
+  // texture by size, else each face shows it once. Boxes standing on the
+  // ground leave out their `bottom`, which nobody sees.
+  void box(kv::Vec3 centre, kv::Vec3 size, kv::Color c, kv::Quat rotation = {}, float uvPerMetre = 0,
+           bool bottom = true);
   // A cylinder round the axis `rotation` turns +y into, `sides` around.
   void cylinder(kv::Vec3 centre, float radius, float halfLength, kv::Color c, kv::Quat rotation = {}, int sides = 12,
                 bool caps = true);
