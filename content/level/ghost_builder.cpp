@@ -31,9 +31,9 @@ kv::GameObject& ghostModel(kv::Engine& e, const VehicleLook& look) {
   const VehicleMeshes meshes = vehicleMeshes(look);
   auto glass = std::make_shared<kv::Material>();
   glass->name = "Ghost";
-  glass->color = {0.55f, 0.85f, 1.0f, 0.35f};
+  glass->color = {0.6f, 0.9f, 1.0f, 0.5f};
   glass->transparent = true;
-  glass->emission = 0.2f;
+  glass->emission = 0.35f;
   auto& car = e.createObject("GhostCar");
   car.AddComponent<kv::MeshFilter>().mesh = meshes.body;
   auto& body = car.AddComponent<kv::MeshRenderer>();
@@ -69,7 +69,7 @@ GhostCar& buildGhost(kv::Engine& e, const LevelScene& data, const LevelUi& ui) {
     }
   }
   if (ui.hud) {
-    kv::Text& split = ui::label(e, ui.hud->gameObject(), "GhostSplit", ui::at(0.5f, 1, 0, -105, 260, 50), "", 34,
+    kv::Text& split = ui::label(e, ui.hud->gameObject(), "GhostSplit", ui::at(0.5f, 1, 0, -152, 260, 50), "", 34,
                                 ui::palette::text);
     split.gameObject().SetActive(false);
     ghost.splitLabel = &split;

@@ -12,7 +12,7 @@ std::string GhostCar::splitText(float difference) {
   char buf[32];
   // Tenths, rounded; a tie counts as ahead.
   const float tenths = std::round(std::fabs(difference) * 10.0f) / 10.0f;
-  std::snprintf(buf, sizeof buf, "%s%.1f s", difference <= 0 ? "\u2212" : "+", tenths);
+  std::snprintf(buf, sizeof buf, "%s%.1f s", difference <= 0 ? "-" : "+", tenths);
   return buf;
 }
 

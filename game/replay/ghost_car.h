@@ -3,7 +3,7 @@
 // no collider, on the recorded poses interpolated at the time since the
 // scene's first physics step, so it starts with the player's countdown.
 // At each checkpoint the HUD shows the split against it for a moment
-// ("−1.2 s" in green when ahead, "+0.8 s" in red when behind); when the
+// ("-1.2 s" in green when ahead, "+0.8 s" in red when behind); when the
 // result screen shows, its label gets the final difference and "New best!"
 // when the attempt became the level's best. G shows or hides the ghost, and
 // the choice is kept in the preferences.

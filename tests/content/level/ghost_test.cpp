@@ -69,8 +69,8 @@ TEST(Ghost, FollowsTheBestAttemptOnTimeWithSplitsAndTheResult) {
   // Interpolated between samples 0.1 s apart, it keeps within a few centimetres.
   EXPECT_LT(second.farthest, 0.25f);
   ASSERT_FALSE(second.splits.empty());
-  for (const std::string& s : second.splits) EXPECT_EQ(s, "\u22120.0 s");
-  EXPECT_EQ(second.result, "\u22120.0 s against your best");  // a tie is not a new best
+  for (const std::string& s : second.splits) EXPECT_EQ(s, "-0.0 s");
+  EXPECT_EQ(second.result, "-0.0 s against your best");  // a tie is not a new best
 
   EXPECT_FALSE(drive(dir.path(), false).hadGhost);
 }
@@ -80,8 +80,8 @@ TEST(Ghost, SplitTextAndColour) {
     float difference;
     const char* text;
     bool green;
-  } cases[] = {{-1.2f, "\u22121.2 s", true}, {0.8f, "+0.8 s", false}, {0.04f, "+0.0 s", false},
-               {-0.05f, "\u22120.1 s", true}, {0, "\u22120.0 s", true},  {12.345f, "+12.3 s", false}};
+  } cases[] = {{-1.2f, "-1.2 s", true}, {0.8f, "+0.8 s", false}, {0.04f, "+0.0 s", false},
+               {-0.05f, "-0.1 s", true}, {0, "-0.0 s", true},  {12.345f, "+12.3 s", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(GhostCar::splitText(c.difference), c.text) << c.difference;
     EXPECT_EQ(GhostCar::splitColor(c.difference).g > 0.5f, c.green) << c.difference;
