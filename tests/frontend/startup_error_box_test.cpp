@@ -20,11 +20,11 @@ TEST(StartupErrorBox, AFaultInTheDesignerDataIsShownInAMessageBoxAndExits1) {
   if (!test::commandAvailable("xvfb-run") || !test::commandAvailable("xdotool"))
     GTEST_SKIP() << "xvfb-run or xdotool is missing (install xvfb, xdotool)";
   kv::test::TempDir dir;
-  const std::string content = dir.file("content"), seen = dir.file("seen");
+  const std::string content = dir.file("content"), seen = dir.file("seen"), status = dir.file("status");
   fs::copy(KORVATH_CONTENT_DIR, content, fs::copy_options::recursive);
   std::ofstream(content + "/menus.json") << "{\"showroom\": \"drive-out\", \"showroom\": \"orbit\"}";
   // Waits for the box (a window of that title), presses Return in it, and
-  // exits with the game's status (3: no box within 20 s).
+  // notes the game's exit status (the virtual display's own is not the game's).
   const std::string script = dir.file("press-ok.sh");
   std::ofstream(script) << "'" << bin.string() << "' --content-dir '" << content << "' --data-dir '"
                         << dir.file("data") << "' &\n"
@@ -35,16 +35,19 @@ TEST(StartupErrorBox, AFaultInTheDesignerDataIsShownInAMessageBoxAndExits1) {
                         << "  done\n"
                         << "  [ -n \"$box\" ] && break; sleep 0.1\n"
                         << "done\n"
-                        << "[ -n \"$box\" ] || { kill $pid; exit 3; }\n"
+                        << "[ -n \"$box\" ] || { kill $pid; exit 0; }\n"
                         << "echo shown > '" << seen << "'\n"
                         << "sleep 0.3; xdotool key --window \"$box\" Return\n"
-                        << "wait $pid\n";
+                        << "wait $pid; echo $? > '" << status << "'\n";
   std::vector<std::string> argv = test::xvfbRun();
   argv.insert(argv.end(), {"bash", script});
   const test::ChildResult r = test::runChild(argv, {"SDL_AUDIODRIVER=dummy"}, 60);
   ASSERT_FALSE(r.timedOut) << "the game did not exit after its message box was closed";
-  EXPECT_TRUE(fs::exists(seen)) << "no message box titled 'Korvath cannot start'";
-  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_TRUE(fs::exists(seen)) << "no message box titled 'Korvath cannot start'";
+  std::ifstream in(status);
+  int code = -1;
+  in >> code;
+  EXPECT_EQ(code, 1);
 }
 
 }  // namespace
