@@ -15,6 +15,7 @@
 #include "engine/services/prefs.h"
 #include "engine/services/services.h"
 #include "frontend/gl.h"
+#include "frontend/loaded_libraries.h"
 #include "frontend/window_state.h"
 
 namespace frontend {
@@ -66,6 +67,8 @@ Window::SdlVideo::SdlVideo() {
 }
 
 Window::SdlVideo::~SdlVideo() {
+  // Closing the display unloads the GL driver; see the helper's note.
+  keepLoadedLibrariesForLeakCheck();
   if (controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }

@@ -24,14 +24,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
-# libGL loads Mesa's driver and unloads it at exit, after which the leak report
-# cannot name the library the driver's lifetime allocations came from, and the
-# thread sanitizer stops the process (it cannot follow a library its
-# suppressions ignore being unloaded). Loaded from the start, the driver stays,
-# and its frames carry the name the suppressions match.
+# The window keeps the GL driver loaded in address-sanitizer builds
+# (frontend/loaded_libraries.h), so what the driver holds at exit is not
+# reported from an unloaded, unnamed module. The thread sanitizer stops the
+# process when a library its suppressions ignore is unloaded, so that run loads
+# Mesa's driver from the start and the driver stays.
 dri=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
-if [ -e "$dri" ]; then
+if [ "$kind" = thread ] && [ -e "$dri" ]; then
   export LD_PRELOAD="$dri"
-  if [ "$kind" = address ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"; fi
 fi
 ctest --test-dir "$dir" -j "${KORVATH_JOBS:-$(nproc)}" --output-on-failure --timeout 900 "$@"
