@@ -132,3 +132,34 @@ TEST(Replay, AnUnreadableReplayStopsWithOneLine) {
   EXPECT_NE(r.log.find("--replay: " + dir.file("cut.kvr") + ": "), std::string::npos) << r.log;
   EXPECT_TRUE(r.line.empty());
 }
+
+TEST(Replay, WatchingInTheWindowPausesAndChangesSpeed) {
+  kv::test::TempDir dir;
+  const std::string file = dir.file("a.kvr");
+  ASSERT_EQ(runSession(dir.path(), "career:1", file, "", 2).code, 0);
+  level_test::resetStatics();
+  content::SessionOptions o;
+  o.dataDir = dir.path();
+  o.logToStderr = false;
+  o.headless = false;  // as the window runs it: not strict, with the watching keys
+  o.replay = file;
+  content::GameSession session(o);
+  ASSERT_TRUE(session.start());
+  kv::Engine& e = session.engine();
+  for (int i = 0; i < 120; ++i) session.frame(1.0 / 60);
+  struct Step {
+    kv::Key key;
+    float scale;
+  } steps[] = {{kv::Key::Num5, 4}, {kv::Key::Space, 0}, {kv::Key::Space, 4}, {kv::Key::Num1, 0.25f},
+               {kv::Key::Num3, 1}};
+  for (const Step& s : steps) {
+    e.input().tapKey(s.key);
+    session.frame(1.0 / 60);
+    session.frame(1.0 / 60);
+    EXPECT_EQ(e.time().timeScale, s.scale);
+  }
+  const double before = ReplayRecorder::instance->step();
+  e.input().tapKey(kv::Key::Num5);
+  for (int i = 0; i < 60; ++i) session.frame(1.0 / 60);
+  EXPECT_NEAR(ReplayRecorder::instance->step() - before, 200, 12);  // a second at 4x: 4 s of 50 Hz steps
+}
