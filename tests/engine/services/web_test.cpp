@@ -155,18 +155,20 @@ TEST_F(WebClientTest, AnswersFromTheServer) {
   }
 }
 
+// The slow request's timeout leaves the fast one half a second even on a
+// loaded machine, and ends well before /slow would answer (5 s).
 TEST_F(WebClientTest, TimesOutAndDoesNotHoldUpOtherRequests) {
   WebClient web(q.log);
   auto start = Clock::now();
-  auto slow = web.get(url("/slow"), 0.2);
+  auto slow = web.get(url("/slow"), 0.5);
   auto fast = web.get(url("/hello"), 5);
   ASSERT_TRUE(waitDone(*fast));
   EXPECT_TRUE(fast->ok());
   EXPECT_FALSE(slow->isDone());
   ASSERT_TRUE(waitDone(*slow));
   double elapsed = secondsSince(start);
-  EXPECT_GE(elapsed, 0.15);
-  EXPECT_LT(elapsed, 1.0);
+  EXPECT_GE(elapsed, 0.45);
+  EXPECT_LT(elapsed, 4.0);
   EXPECT_FALSE(slow->ok());
   EXPECT_EQ(slow->status(), 0);
   EXPECT_EQ(slow->body(), "");
@@ -236,14 +238,17 @@ TEST_F(WebClientTest, CompletionRunsOnTheNextDrain) {
 TEST_F(WebClientTest, DestroyingTheClientCancelsWhatIsRunning) {
   std::shared_ptr<WebRequest> r;
   bool called = false;
-  auto start = Clock::now();
+  Clock::time_point cancelled;
   {
     WebClient web(q.log, &dispatcher);
     r = web.get(url("/slow"), 10, [&](const WebRequest&) { called = true; });
+    const auto start = Clock::now();
     while (requests.load() == 0 && secondsSince(start) < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(requests.load(), 1);
+    cancelled = Clock::now();
   }
-  EXPECT_LT(secondsSince(start), 1.0);
+  // Cancelled, not waited out: /slow answers after 5 s, the timeout is 10 s.
+  EXPECT_LT(secondsSince(cancelled), 3.0);
   EXPECT_TRUE(r->isDone());
   EXPECT_FALSE(r->ok());
   EXPECT_NE(r->error().find("cancelled"), std::string::npos) << r->error();
