@@ -32,7 +32,12 @@ std::string ReplayLibrary::ghostPath(GAME_MODES mode, int level) const {
   return dir_ + "/ghost-" + (mode == GAME_MODES::MEGA ? "mega-" : "career-") + std::to_string(level) + ".kvr";
 }
 
+void ReplayLibrary::settle() const {
+  if (saves_) saves_->flush();
+}
+
 std::vector<std::string> ReplayLibrary::attempts() const {
+  settle();
   std::vector<std::pair<long, std::string>> found;
   std::error_code ec;
   for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -46,6 +51,7 @@ std::vector<std::string> ReplayLibrary::attempts() const {
 }
 
 std::optional<Replay> ReplayLibrary::ghost(GAME_MODES mode, int level) const {
+  settle();
   const std::string path = ghostPath(mode, level);
   if (!kv::fileExists(path)) return std::nullopt;
   Replay r;
@@ -58,6 +64,7 @@ std::optional<Replay> ReplayLibrary::ghost(GAME_MODES mode, int level) const {
 }
 
 std::vector<ReplayHeader> ReplayLibrary::bests() const {
+  settle();
   std::vector<ReplayHeader> out;
   std::error_code ec;
   for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -72,6 +79,14 @@ std::vector<ReplayHeader> ReplayLibrary::bests() const {
   return out;
 }
 
+void ReplayLibrary::write(const std::string& path, std::string bytes, const std::string& failure) {
+  auto report = [&log = log_, failure](const kv::FileResult& r) {
+    if (!r) log.error(failure + r.error);
+  };
+  if (saves_) saves_->submit(path, std::move(bytes), report);
+  else report(kv::writeFileAtomically(path, bytes));
+}
+
 ReplayLibrary::Saved ReplayLibrary::save(const Replay& attempt) {
   Saved saved;
   if (!kv::makeDirectories(dir_)) {
@@ -83,26 +98,26 @@ ReplayLibrary::Saved ReplayLibrary::save(const Replay& attempt) {
   char name[32];
   std::snprintf(name, sizeof name, "attempt-%06ld.kvr", next % 1000000);
   const std::string path = dir_ + "/" + name;
+  // The folder is read as it will be once the writes handed in are done
+  // (the numbering, the ghost to beat).
+  settle();
   const std::string bytes = encode(attempt);
-  if (kv::FileResult w = kv::writeFileAtomically(path, bytes); !w) {
-    log_.error("The attempt could not be recorded: " + w.error);
-  } else {
-    saved.attemptPath = path;
-  }
+  write(path, bytes, "The attempt could not be recorded: ");
+  saved.attemptPath = path;
 
   if (attempt.header.mode != GAME_MODES::FREE) {
     const std::optional<Replay> old = ghost(attempt.header.mode, attempt.header.level);
     if (old ? better(attempt.header, old->header) : attempt.header.outcome == Outcome::Won) {
       const std::string ghostFile = ghostPath(attempt.header.mode, attempt.header.level);
-      if (kv::FileResult w = kv::writeFileAtomically(ghostFile, bytes); !w)
-        log_.error("The level's best attempt could not be kept: " + w.error);
-      else
-        saved.newBest = true;
+      write(ghostFile, bytes, "The level's best attempt could not be kept: ");
+      saved.newBest = true;
     }
   }
 
-  // The newest attempts stay; the numbering wraps only after a million.
-  std::vector<std::string> all = attempts();
+  // The newest attempts stay; the numbering wraps only after a million. The
+  // new one counts even while the queue still holds it.
+  std::vector<std::string> all = before;
+  all.push_back(path);
   while (all.size() > kAttemptsKept) {
     std::error_code ec;
     fs::remove(all.front(), ec);

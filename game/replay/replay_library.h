@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/services/save_queue.h"
 #include "game/replay/replay_file.h"
 
 namespace replay {
@@ -19,11 +20,14 @@ bool better(const ReplayHeader& a, const ReplayHeader& b);
 
 class ReplayLibrary {
  public:
-  ReplayLibrary(std::string dir, kv::Log& log) : dir_(std::move(dir)), log_(log) {}
+  // With a save queue the files are written by it (off the main thread in the
+  // game); without one, at once.
+  ReplayLibrary(std::string dir, kv::Log& log, kv::SaveQueue* saves = nullptr)
+      : dir_(std::move(dir)), log_(log), saves_(saves) {}
   const std::string& dir() const { return dir_; }
 
   struct Saved {
-    std::string attemptPath;  // empty when it could not be written
+    std::string attemptPath;  // where it is written (a failed write is logged)
     bool newBest = false;     // it is now the level's ghost
   };
   // Writes the attempt, keeps it as the level's ghost when it beats the one
@@ -40,8 +44,14 @@ class ReplayLibrary {
   std::vector<std::string> attempts() const;
 
  private:
+  // Waits for the writes handed to the queue, so the folder reads as it will be.
+  void settle() const;
+  // Writes bytes to path; what went wrong is logged with the failure's text.
+  void write(const std::string& path, std::string bytes, const std::string& failure);
+
   std::string dir_;
   kv::Log& log_;
+  kv::SaveQueue* saves_;
 };
 
 }  // namespace replay

@@ -205,7 +205,7 @@ void ReplayRecorder::finish() {
     attempt_.poses = std::move(tape_.poses());
     const auto& services = engine().services();
     if (services.dataDirectory) {
-      replay::ReplayLibrary library(services.dataDirectory->file("replays"), engine().log());
+      replay::ReplayLibrary library(services.dataDirectory->file("replays"), engine().log(), services.saves.get());
       saved_ = library.save(attempt_);
     }
     return;

@@ -46,11 +46,16 @@ TEST(ReplayLibrary, BetterIsTheFasterWinOrTheHealthierSurvival) {
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(better(cases[i].a.header, cases[i].b.header), cases[i].aBetter) << i;
 }
 
-TEST(ReplayLibrary, KeepsTheBestAsGhostAndTheLastTwentyAttempts) {
+// Written at once, or by a writer thread as in the game: the folder reads the same.
+class ReplayLibraryWrites : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(AtOnceOrQueued, ReplayLibraryWrites, testing::Bool());
+
+TEST_P(ReplayLibraryWrites, KeepsTheBestAsGhostAndTheLastTwentyAttempts) {
   kv::test::TempDir dir;
   kv::Log log;
   log.setStderr(false);
-  ReplayLibrary library(dir.file("replays"), log);
+  kv::SaveQueue queue(GetParam());
+  ReplayLibrary library(dir.file("replays"), log, &queue);
 
   EXPECT_FALSE(library.save(attempt(Outcome::Lost, 12)).newBest);  // a loss is nobody's ghost
   EXPECT_FALSE(library.ghost(GAME_MODES::LEVEL, 2));
