@@ -36,6 +36,7 @@ struct Attempt {
     MConstants::ResetForNewRun();
     content::PlayRequest request;
     request.level = level;
+    request.unlock = true;  // the benchmark plays any level on a fresh profile
     driver = std::make_unique<content::PlayDriver>(request);
     driver->begin(*engine);
   }
