@@ -56,4 +56,21 @@ TEST(Particles, MoveAlongTheEmitterThenFallAndSlow) {
   EXPECT_GT(later.velocity.x, 0.0f);
 }
 
+TEST(Particles, SwitchingOnBurstsOnce) {
+  test::TestWorld w;
+  auto& go = w->createObject("Fireball");
+  go.SetActive(false);
+  auto& e = go.AddComponent<ParticleEmitter>();
+  e.emitting = false;
+  e.lifetime = 10;
+  e.burstOnEnable = 25;
+  w.frames(2);
+  EXPECT_TRUE(e.particles().empty()) << "nothing while switched off";
+  go.SetActive(true);
+  w.frames(1);
+  EXPECT_EQ(e.particles().size(), 25u);
+  w.frames(10);
+  EXPECT_EQ(e.particles().size(), 25u) << "one burst, not one a frame";
+}
+
 }  // namespace
