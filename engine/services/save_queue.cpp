@@ -47,6 +47,17 @@ void SaveQueue::flush() {
   idle_.wait(lock, [&] { return jobs_.empty() && !writing_; });
 }
 
+void SaveQueue::flush(std::string_view prefix) {
+  if (!background_) return;
+  auto under = [&](const std::string& path) { return path.compare(0, prefix.size(), prefix) == 0; };
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [&] {
+    return !(writing_ && under(writingPath_)) && std::none_of(jobs_.begin(), jobs_.end(), [&](const Job& j) {
+      return under(j.path);
+    });
+  });
+}
+
 std::size_t SaveQueue::pending() const {
   std::lock_guard lock(mutex_);
   return jobs_.size() + (writing_ ? 1 : 0);
@@ -60,6 +71,7 @@ void SaveQueue::run() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     writing_ = true;
+    writingPath_ = job.path;
     lock.unlock();
     FileResult r;
     try {
@@ -70,7 +82,7 @@ void SaveQueue::run() {
     for (const Done& d : job.done) d(r);
     lock.lock();
     writing_ = false;
-    if (jobs_.empty()) idle_.notify_all();
+    idle_.notify_all();  // a wait for some files may be over before the queue is empty
   }
 }
 

@@ -38,6 +38,9 @@ class SaveQueue {
   void submit(std::string path, std::string bytes, Done done = {});
   // Waits until every state handed in so far has been written.
   void flush();
+  // Waits only for the files whose path starts with prefix (a folder of
+  // them), not for saves of other files.
+  void flush(std::string_view prefix);
   // States waiting or being written.
   std::size_t pending() const;
 
@@ -55,6 +58,7 @@ class SaveQueue {
   std::condition_variable wake_, idle_;
   std::deque<Job> jobs_;
   bool writing_ = false;
+  std::string writingPath_;  // the job being written, while writing_
   bool stopping_ = false;
   std::thread thread_;
 };

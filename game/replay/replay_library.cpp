@@ -33,7 +33,7 @@ std::string ReplayLibrary::ghostPath(GAME_MODES mode, int level) const {
 }
 
 void ReplayLibrary::settle() const {
-  if (saves_) saves_->flush();
+  if (saves_) saves_->flush(dir_ + "/");
 }
 
 std::vector<std::string> ReplayLibrary::attempts() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <random>
 
@@ -75,6 +76,20 @@ TEST(SaveQueue, AFilesStatesAreWrittenInOrderAndTheNewestWaitingOneWins) {
   EXPECT_EQ(w.writes, expected);
   // Every save handed in hears once; the replaced one hears its successor's outcome.
   EXPECT_EQ(reports, (std::vector<std::string>{"1:ok", "a:ok", "2:ok", "3:ok", "x:disk full"}));
+}
+
+TEST(SaveQueue, WaitingForOneFolderDoesNotWaitForOtherFiles) {
+  GatedWriter w;
+  SaveQueue q(true, w.writer());
+  w.close();
+  q.submit("profile/GameState.Gd", "1");
+  w.waitUntilWriting();  // held in the middle of its write
+  auto other = std::async(std::launch::async, [&] { q.flush("replays/"); });
+  EXPECT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto same = std::async(std::launch::async, [&] { q.flush("profile/"); });
+  EXPECT_EQ(same.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  w.release();
+  EXPECT_EQ(same.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 TEST(SaveQueue, WritingAtOnceOrInTheBackgroundEndsWithTheSameFiles) {
