@@ -98,20 +98,21 @@ ReplayLibrary::Saved ReplayLibrary::save(const Replay& attempt) {
   char name[32];
   std::snprintf(name, sizeof name, "attempt-%06ld.kvr", next % 1000000);
   const std::string path = dir_ + "/" + name;
-  // The folder is read as it will be once the writes handed in are done
-  // (the numbering, the ghost to beat).
-  settle();
+  // The ghost to beat is read before this attempt's files are handed to the
+  // queue (attempts() has waited for earlier ones), so nothing here waits on
+  // a write.
+  bool newBest = false;
+  if (attempt.header.mode != GAME_MODES::FREE) {
+    const std::optional<Replay> old = ghost(attempt.header.mode, attempt.header.level);
+    newBest = old ? better(attempt.header, old->header) : attempt.header.outcome == Outcome::Won;
+  }
   const std::string bytes = encode(attempt);
   write(path, bytes, "The attempt could not be recorded: ");
   saved.attemptPath = path;
-
-  if (attempt.header.mode != GAME_MODES::FREE) {
-    const std::optional<Replay> old = ghost(attempt.header.mode, attempt.header.level);
-    if (old ? better(attempt.header, old->header) : attempt.header.outcome == Outcome::Won) {
-      const std::string ghostFile = ghostPath(attempt.header.mode, attempt.header.level);
-      write(ghostFile, bytes, "The level's best attempt could not be kept: ");
-      saved.newBest = true;
-    }
+  if (newBest) {
+    write(ghostPath(attempt.header.mode, attempt.header.level), bytes,
+          "The level's best attempt could not be kept: ");
+    saved.newBest = true;
   }
 
   // The newest attempts stay; the numbering wraps only after a million. The
