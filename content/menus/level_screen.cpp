@@ -2,6 +2,7 @@
 // locks and prices, and the career (15) and mega-ramp (10) level grids.
 #include <string>
 
+#include "content/content_cache.h"
 #include "content/menus/menu_dressing.h"
 #include "content/menus/ui_scene_build.h"
 #include "game/menus/enviornment_selection_menu.h"
@@ -46,10 +47,16 @@ LevelUIController& levelCell(MenuBuild& b, kv::GameObject& grid, int id, ui::Rec
   auto& number = ui::label(e, cell, "Number", ui::at(0.5f, 1, 0, -30, 120, 44), std::to_string(id), 36);
   number.bold = true;
   level.levelNoText = &number;
-  auto& stars = ui::group(e, cell, "Stars", ui::at(0.5f, 0, 0, 22, 120, 30));
-  for (int i = 0; i < 3; ++i)
-    level.starsList.push_back(&icon(e, stars, "Star" + std::to_string(i + 1),
-                                    ui::centered(-34.0f + 34 * i, 0, 30, 30), b.art.starEmpty));
+  // Under the number the player's best; under each star the time (or on a
+  // survival mission the health) it takes.
+  level.bestText = &ui::label(e, cell, "Best", ui::at(0.5f, 0, 0, 60, 144, 20), "", 16, look::muted);
+  auto& stars = ui::group(e, cell, "Stars", ui::at(0.5f, 0, 0, 34, 144, 26));
+  auto& needs = ui::group(e, cell, "StarTimes", ui::at(0.5f, 0, 0, 12, 144, 16));
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 1);
+    level.starsList.push_back(&icon(e, stars, "Star" + n, ui::centered(-44.0f + 44 * i, 0, 26, 26), b.art.starEmpty));
+    level.starTimesList.push_back(&ui::label(e, needs, "Star" + n, ui::centered(-46.0f + 46 * i, 0, 48, 16), "", 13));
+  }
   level.starsSpriteList = {b.art.starEarned, b.art.starEmpty};
   return level;
 }
@@ -83,6 +90,14 @@ void buildLevelScreen(MenuBuild& b) {
   grid.menuManger = &b.hub;
   grid.careerLevels = kCareerLevels;
   grid.megaLevels = kMegaLevels;
+  for (const level::Course& c : contentCache(e).levels().career) {
+    LevelStarRule rule;
+    rule.budget = c.time;
+    rule.timed = c.mission != level::Mission::Open;
+    rule.survival = c.mission == level::Mission::Survival;
+    if (c.healthStars) rule.threeStarHealth = c.healthStars->three, rule.twoStarHealth = c.healthStars->two;
+    grid.starRules.push_back(rule);
+  }
   b.grid = &grid;
 
   // Environment buttons: straight into the level scene with the selected vehicle.

@@ -1,13 +1,51 @@
 #include "game/menus/level_selection_menu_manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "engine/services/data_dir.h"
+#include "engine/services/services.h"
 #include "game/ads/ads_manager.h"
 #include "game/menus/main_menu_manager.h"
 #include "game/menus/menu_events.h"
 #include "game/menus/rewarded_ad.h"
+#include "game/play/hud_menu_manager.h"
+#include "game/play/timer.h"
+#include "game/replay/replay_library.h"
 #include "game/state/mconstants.h"
+
+std::string cardTime(float seconds) {
+  const long tenths = static_cast<long>(std::floor(std::max(seconds, 0.0f) * 10.0f + 1e-3f));
+  char buf[32];
+  if (tenths % 10 == 0) std::snprintf(buf, sizeof buf, "%ld:%02ld", tenths / 600, tenths / 10 % 60);
+  else std::snprintf(buf, sizeof buf, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+  return buf;
+}
+
+namespace {
+std::string percent(float value, bool roundUp) {
+  return std::to_string(static_cast<long>(roundUp ? std::ceil(value) : std::floor(value))) + "%";
+}
+}  // namespace
+
+LevelCardTexts levelCardTexts(const LevelStarRule& rule, GAME_MODES mode, const replay::ReplayHeader* best) {
+  LevelCardTexts out;
+  // Only a career attempt counts down, ends when the budget is spent, and is
+  // rated by health on a survival mission; every other finish earns a star.
+  const bool career = mode == GAME_MODES::LEVEL;
+  if (rule.survival && career) {
+    out.stars = {"any", percent(rule.twoStarHealth, true), percent(rule.threeStarHealth, true)};
+    if (best) out.best = "Best " + percent(best->health / HudMenuManager::MAX_HEALTH * 100.0f, false);
+    return out;
+  }
+  if (rule.budget > 0)
+    out.stars = {rule.timed && career ? cardTime(rule.budget) : "any", cardTime(Timer::starTime(rule.budget, 2)),
+                 cardTime(Timer::starTime(rule.budget, 3))};
+  if (best) out.best = "Best " + cardTime(best->clock);
+  return out;
+}
 
 LevelSelectionMenuManager::LevelSelectionMenuManager() {
   expose("UnlockLevelButtonClik", &LevelSelectionMenuManager::UnlockLevelButtonClik);
@@ -34,6 +72,24 @@ void LevelSelectionMenuManager::OnEnable() {
   MConstants::CurrentLevelNumber = MConstants::CurrentGameMode == GAME_MODES::MEGA
                                        ? playerData->currentSelectRaceModeLevel
                                        : playerData->currentSelectLevel;
+  // The cards show the player's best from each level's ghost.
+  const auto& services = engine().services();
+  bests.clear();
+  if (services.dataDirectory)
+    bests = replay::ReplayLibrary(services.dataDirectory->file("replays"), engine().log(), services.saves.get()).bests();
+  for (auto& level : levelsList)
+    if (level) level->RefreshState();
+}
+
+const LevelStarRule* LevelSelectionMenuManager::starRule(int level) const {
+  if (level < 1 || static_cast<std::size_t>(level) > starRules.size()) return nullptr;
+  return &starRules[static_cast<std::size_t>(level - 1)];
+}
+
+const replay::ReplayHeader* LevelSelectionMenuManager::best(GAME_MODES mode, int level) const {
+  for (const auto& h : bests)
+    if (h.mode == mode && h.level == level) return &h;
+  return nullptr;
 }
 
 void LevelSelectionMenuManager::onLevelClick(LevelUIController& button) {
@@ -117,6 +173,14 @@ void LevelUIController::RefreshState() {
   const int stars = p.StarsList.at(static_cast<std::size_t>(levelID - 1));
   for (std::size_t i = 0; i < starsList.size(); ++i)
     starsList[i]->sprite = starsSpriteList[static_cast<int>(i) < stars ? 0 : 1];
+
+  const LevelSelectionMenuManager* grid = LevelSelectionMenuManager::Instance.getIfAlive();
+  const LevelStarRule* rule = grid ? grid->starRule(levelID) : nullptr;
+  const GAME_MODES mode = MConstants::CurrentGameMode;
+  const LevelCardTexts texts = levelCardTexts(rule ? *rule : LevelStarRule{}, mode, grid ? grid->best(mode, levelID) : nullptr);
+  if (bestText) bestText->text = texts.best;
+  for (std::size_t i = 0; i < starTimesList.size() && i < texts.stars.size(); ++i)
+    if (starTimesList[i]) starTimesList[i]->text = texts.stars[i];
 }
 
 void LevelUIController::OnClick() { LevelSelectionMenuManager::Instance->onLevelClick(*this); }

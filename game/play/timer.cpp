@@ -64,11 +64,25 @@ int Timer::getStars() {
     if (health >= level->twoStarHealth) return 2;
     return 1;
   }
-  const float budget = level ? level->time : 0.0f;
+  return starsForTime(level ? level->time : 0.0f, time);
+}
+
+int Timer::starsForTime(float budget, float time) {
   const float p = (budget - time) / budget * 100.0f;
   if (p >= 30) return 3;
   if (p >= 15) return 2;
   return 1;  // also when p is not a number
+}
+
+float Timer::starTime(float budget, int stars) {
+  // Near the exact share, then down a tenth at a time while the rule, in the
+  // clock's own float arithmetic, says otherwise.
+  const float share = stars >= 3 ? 0.70f : 0.85f;
+  for (long tenths = std::lround(budget * share * 10.0f) + 1; tenths > 0; --tenths) {
+    const float t = static_cast<float>(tenths) / 10.0f;
+    if (starsForTime(budget, t) >= stars) return t;
+  }
+  return 0;
 }
 
 void Timer::resetTime() {

@@ -25,6 +25,13 @@ class Timer : public kv::Component {
   int getStars();
   void resetTime();
 
+  // The stars of a finished attempt by the share of the budget left: three
+  // from 30 %, two from 15 %, else one.
+  static int starsForTime(float budget, float time);
+  // The slowest time, to the tenth of a second, that still earns `stars`
+  // (2 or 3) on this budget.
+  static float starTime(float budget, int stars);
+
   // "MM : SS" of a shown value, each part truncated toward zero.
   static std::string clockText(float shown);
 

@@ -2,6 +2,8 @@
 // of timed missions and when it stands still.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/game/play/mini_level.h"
 
 using play_test::MiniLevel;
@@ -166,4 +168,18 @@ TEST(TimerRuns, ALevelNumberWithoutALevelIsReportedAtSetUpAndTheClockStandsStill
   EXPECT_EQ(m.world.logs().count("Levels has no level 9"), reports) << "not again every step";
   EXPECT_EQ(m.s.timer->time, 0);
   EXPECT_EQ(m.s.timer->getStars(), 1);
+}
+
+// What the level cards show for each star: the slowest tenth the clock still
+// rates so, whatever the budget's float arithmetic does at the edge.
+TEST(TimerStars, StarTimeIsTheSlowestTenthThatEarnsIt) {
+  for (float budget : {17.0f, 28.0f, 45.0f, 52.0f, 60.0f, 70.0f, 90.0f, 120.0f, 37.5f}) {
+    for (int stars : {2, 3}) {
+      const float t = Timer::starTime(budget, stars);
+      EXPECT_EQ(Timer::starsForTime(budget, t), stars) << budget << " " << stars;
+      EXPECT_LT(Timer::starsForTime(budget, static_cast<float>(std::lround(t * 10) + 1) / 10.0f), stars) << budget << " " << stars;
+    }
+  }
+  EXPECT_FLOAT_EQ(Timer::starTime(60, 3), 42);
+  EXPECT_FLOAT_EQ(Timer::starTime(60, 2), 51);
 }
