@@ -49,13 +49,13 @@ LevelUIController& levelCell(MenuBuild& b, kv::GameObject& grid, int id, ui::Rec
   level.levelNoText = &number;
   // Under the number the player's best; under each star the time (or on a
   // survival mission the health) it takes.
-  level.bestText = &ui::label(e, cell, "Best", ui::at(0.5f, 0, 0, 60, 144, 20), "", 16, look::muted);
-  auto& stars = ui::group(e, cell, "Stars", ui::at(0.5f, 0, 0, 34, 144, 26));
-  auto& needs = ui::group(e, cell, "StarTimes", ui::at(0.5f, 0, 0, 12, 144, 16));
+  level.bestText = &ui::label(e, cell, "Best", ui::at(0.5f, 0, 0, 62, 144, 22), "", 18, look::muted);
+  auto& stars = ui::group(e, cell, "Stars", ui::at(0.5f, 0, 0, 36, 148, 26));
+  auto& needs = ui::group(e, cell, "StarTimes", ui::at(0.5f, 0, 0, 12, 148, 20));
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 1);
-    level.starsList.push_back(&icon(e, stars, "Star" + n, ui::centered(-44.0f + 44 * i, 0, 26, 26), b.art.starEmpty));
-    level.starTimesList.push_back(&ui::label(e, needs, "Star" + n, ui::centered(-46.0f + 46 * i, 0, 48, 16), "", 13));
+    level.starsList.push_back(&icon(e, stars, "Star" + n, ui::centered(-48.0f + 48 * i, 0, 26, 26), b.art.starEmpty));
+    level.starTimesList.push_back(&ui::label(e, needs, "Star" + n, ui::centered(-48.0f + 48 * i, 0, 52, 20), "", 16));
   }
   level.starsSpriteList = {b.art.starEarned, b.art.starEmpty};
   return level;

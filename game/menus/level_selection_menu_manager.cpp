@@ -19,8 +19,10 @@
 std::string cardTime(float seconds) {
   const long tenths = static_cast<long>(std::floor(std::max(seconds, 0.0f) * 10.0f + 1e-3f));
   char buf[32];
-  if (tenths % 10 == 0) std::snprintf(buf, sizeof buf, "%ld:%02ld", tenths / 600, tenths / 10 % 60);
-  else std::snprintf(buf, sizeof buf, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+  const char* const tenth = tenths % 10 == 0 ? "" : ".";
+  std::string t = tenths % 10 == 0 ? "" : std::to_string(tenths % 10);
+  if (tenths < 600) std::snprintf(buf, sizeof buf, "%ld%s%ss", tenths / 10, tenth, t.c_str());
+  else std::snprintf(buf, sizeof buf, "%ld:%02ld%s%s", tenths / 600, tenths / 10 % 60, tenth, t.c_str());
   return buf;
 }
 

@@ -34,7 +34,8 @@ struct LevelCardTexts {
   std::string best;
 };
 LevelCardTexts levelCardTexts(const LevelStarRule& rule, GAME_MODES mode, const replay::ReplayHeader* best);
-// "m:ss" of a time, with its tenth when it has one ("0:42", "1:03.7").
+// A time as short as a card needs it, with its tenth when it has one
+// ("42s", "11.9s", "1:03.7").
 std::string cardTime(float seconds);
 
 class LevelSelectionMenuManager : public kv::Component {

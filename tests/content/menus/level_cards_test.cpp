@@ -56,7 +56,7 @@ TEST(LevelCards, ShowTheBestFromTheGhostAndWhatEachStarTakes) {
   auto card = [&](int level) {
     return grid + "Level" + (level < 10 ? "0" : "") + std::to_string(level) + "/";
   };
-  EXPECT_EQ(m.ui.text(card(1) + "Best"), "Best 0:23.4");
+  EXPECT_EQ(m.ui.text(card(1) + "Best"), "Best 23.4s");
   EXPECT_EQ(m.ui.text(card(2) + "Best"), "");  // no ghost yet
   EXPECT_EQ(m.ui.text(card(survival) + "Best"), "Best 57%");
 
@@ -77,10 +77,10 @@ TEST(LevelCards, ShowTheBestFromTheGhostAndWhatEachStarTakes) {
   EXPECT_EQ(m.ui.text(card(survival) + "StarTimes/Star3"), std::to_string(static_cast<int>(std::ceil(health.three))) + "%");
 }
 
-TEST(LevelCards, CardTimesAreMinutesSecondsAndATenthWhenThereIsOne) {
+TEST(LevelCards, CardTimesAreShortWithATenthWhenThereIsOne) {
   struct Case {
     float seconds;
     const char* text;
-  } cases[] = {{42, "0:42"}, {11.9f, "0:11.9"}, {14.45f, "0:14.4"}, {63.75f, "1:03.7"}, {600, "10:00"}, {-1, "0:00"}};
+  } cases[] = {{42, "42s"}, {11.9f, "11.9s"}, {14.45f, "14.4s"}, {59.99f, "59.9s"}, {60, "1:00"}, {63.75f, "1:03.7"}, {600, "10:00"}, {-1, "0s"}};
   for (const auto& c : cases) EXPECT_EQ(cardTime(c.seconds), c.text) << c.seconds;
 }
