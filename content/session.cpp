@@ -1,11 +1,16 @@
 #include "content/session.h"
 
+#include <utility>
+
 #include "content/ads_objects.h"
+#include "content/drivers/replay_driver.h"
 #include "content/game_scenes.h"
 #include "engine/audio/audio_levels.h"
 #include "engine/services/data_dir.h"
 #include "engine/services/platform.h"
 #include "engine/services/services.h"
+#include "game/menus/bests_board.h"
+#include "game/state/player_data_controller.h"
 
 namespace content {
 
@@ -71,19 +76,41 @@ bool GameSession::start() {
 void GameSession::frame(double dt) {
   engine_->frame(dt);
   if (driver_) driver_->frame(*engine_);
+  watchChosenReplay();
+}
+
+void GameSession::watchChosenReplay() {
+  if (watching_ && driver_->finished()) {
+    driver_.reset();
+    watching_ = false;
+    engine_->time().timeScale = 1;
+    // The playback set the profile up as the recording had it, in memory only.
+    if (PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) {
+      store->saveToDisk = true;
+      store->Load();
+    }
+    engine_->loadScene("UIScene");
+    return;
+  }
+  if (driver_ || BestsBoard::watchRequest.empty()) return;
+  const std::string path = std::exchange(BestsBoard::watchRequest, std::string());
+  log_.info("Watching " + path);
+  driver_ = std::make_unique<ReplayDriver>(path, false);
+  watching_ = true;
+  driver_->begin(*engine_);
 }
 
 bool GameSession::finished() const {
   if (failed_) return true;
   if (engine_->services().platform->quitRequested()) return true;
-  return driver_ && driver_->finished();
+  return driver_ && !watching_ && driver_->finished();
 }
 
 int GameSession::exitCode() const {
   if (failed_) return 1;
-  return driver_ ? driver_->exitCode() : 0;
+  return driver_ && !watching_ ? driver_->exitCode() : 0;
 }
 
-std::string GameSession::resultLine() const { return driver_ ? driver_->resultLine() : std::string(); }
+std::string GameSession::resultLine() const { return driver_ && !watching_ ? driver_->resultLine() : std::string(); }
 
 }  // namespace content

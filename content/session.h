@@ -68,6 +68,10 @@ class GameSession {
   kv::Log log_;
   std::unique_ptr<kv::Engine> engine_;
   std::unique_ptr<SessionDriver> driver_;
+  // A replay chosen in the menus plays as --replay does in the window; when
+  // it is done the menus come back with the profile as it was saved.
+  void watchChosenReplay();
+  bool watching_ = false;
   bool failed_ = false;
   std::string startError_;
 };

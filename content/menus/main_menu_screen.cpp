@@ -1,4 +1,6 @@
 // The main menu and the balances bar over every screen.
+#include <string>
+
 #include "content/menus/ui_scene_build.h"
 #include "game/menus/main_menu_manager.h"
 
@@ -63,8 +65,9 @@ void buildMainMenu(MenuBuild& b) {
   const float width = 186, gap = 14;
   float x = -(6 * width + 5 * gap) / 2 + width / 2;
   for (const Item& it : row) {
-    ui::button(e, s, it.name, ui::centered(x, -250, width, 66), it.caption, look::neutral, &b.hub, it.op, {},
-               look::small);
+    auto& button = ui::button(e, s, it.name, ui::centered(x, -250, width, 66), it.caption, look::neutral, &b.hub, it.op,
+                              {}, look::small);
+    if (std::string(it.name) == "Leaderboard") b.leaderboard = &button;
     x += width + gap;
   }
 }

@@ -1,10 +1,11 @@
-// The thirteen popups, in SubMenuNames order, each over a dimmed backdrop
-// with its confirm and close controls.
+// The thirteen popups, in SubMenuNames order, and the board of bests, each
+// over a dimmed backdrop with its confirm and close controls.
 #include "content/menus/menu_dressing.h"
 #include "content/menus/quality_picker.h"
 #include "content/menus/ui_scene_build.h"
 #include "game/garage/vehicle_menu_manager.h"
 #include "game/garage/vehicle_menu_manager_off_road.h"
+#include "game/menus/bests_board.h"
 #include "game/menus/car_unlock_popup_menu.h"
 #include "game/menus/congrats_popup.h"
 #include "game/menus/enviornment_selection_menu.h"
@@ -225,6 +226,38 @@ void exitPopup(MenuBuild& b) {
   place(b, SubMenuNames::EXIT, pop);
 }
 
+// The player's own bests, opened by the leaderboard control after its event:
+// two columns of rows (level, best, stars, date, WATCH).
+void bestsBoard(MenuBuild& b) {
+  auto& e = b.e;
+  constexpr int kRows = 25, kPerColumn = 13;
+  constexpr float kColumnW = 540, kRowH = 32;
+  Popup pop = popup(e, b.popupCanvas, "BestsBoard", "YOUR BESTS", 2 * kColumnW + 60, 620);
+  auto& board = pop.root->AddComponent<BestsBoard>();
+  for (int i = 0; i < kRows; ++i) {
+    const int col = i / kPerColumn, line = i % kPerColumn;
+    const std::string n = (i < 9 ? "0" : "") + std::to_string(i + 1);
+    auto& row = ui::group(e, *pop.card, "Row" + n,
+                          ui::at(0, 1, 20 + kColumnW / 2 + col * (kColumnW + 20), -105 - line * kRowH, kColumnW, kRowH - 2));
+    auto text = [&](const char* name, float x, float w, kv::Color color) -> kv::Text& {
+      return ui::label(e, row, name, ui::at(0, 0.5f, x + w / 2, 0, w, kRowH - 2), "", look::small, color,
+                       kv::TextAnchor::MiddleLeft);
+    };
+    BestsBoard::Row r;
+    r.root = &row;
+    r.level = &text("Level", 0, 130, p::text);
+    r.best = &text("Best", 130, 140, p::text);
+    r.stars = &text("Stars", 270, 80, p::accent);
+    r.date = &text("Date", 350, 110, look::muted);
+    ui::button(e, row, "Watch", ui::at(1, 0.5f, -40, 0, 80, kRowH - 4), "WATCH", look::purple, &board, "Watch", i, 16);
+    row.SetActive(false);
+    board.rows.push_back(r);
+  }
+  board.empty = &message(e, *pop.card, "Empty", 20, "No bests yet: win a level and its best attempt is kept here.").gameObject();
+  bind(cardButton(e, *pop.card, "Close", 0, "CLOSE", look::neutral), board, "Close");
+  if (b.leaderboard) bind(*b.leaderboard, board, "Open");
+}
+
 }  // namespace
 
 void buildPopups(MenuBuild& b) {
@@ -241,6 +274,7 @@ void buildPopups(MenuBuild& b) {
   noVideo(b);
   viewingAd(b);
   exitPopup(b);
+  bestsBoard(b);
 }
 
 }  // namespace content::menus

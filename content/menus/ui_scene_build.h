@@ -47,6 +47,7 @@ struct MenuBuild {
   VehicleMenuManager* showroom = nullptr;            // drive-out showroom
   VehicleMenuManagerOffRoad* offRoadShowroom = nullptr;  // orbit showroom
   kv::Component* showroomComponent = nullptr;       // whichever of the two is built
+  kv::Button* leaderboard = nullptr;                // the main menu's leaderboard control
   MenuSounds sounds{};
 };
 
