@@ -8,6 +8,7 @@
 #include "engine/audio/audio_levels.h"
 #include "engine/services/data_dir.h"
 #include "engine/services/platform.h"
+#include "engine/services/save_queue.h"
 #include "engine/services/services.h"
 #include "game/menus/bests_board.h"
 #include "game/state/player_data_controller.h"
@@ -94,6 +95,7 @@ void GameSession::watchChosenReplay() {
   }
   if (driver_ || BestsBoard::watchRequest.empty()) return;
   const std::string path = std::exchange(BestsBoard::watchRequest, std::string());
+  if (auto& saves = engine_->services().saves) saves->flush();  // the attempt just recorded is on disk first
   log_.info("Watching " + path);
   driver_ = std::make_unique<ReplayDriver>(path, false);
   watching_ = true;

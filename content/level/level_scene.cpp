@@ -15,6 +15,7 @@
 #include "content/level/vehicle_effects.h"
 #include "content/level/vehicle_templates.h"
 #include "content/scene_audio.h"
+#include "content/ui/ui_builder.h"
 #include "engine/audio/audio.h"
 #include "engine/physics/collider.h"
 #include "game/menus/back_keys.h"
@@ -102,7 +103,7 @@ void buildMegaRampCity(kv::Engine& e) {
   const LevelLook look = makeLevelLook();
 
   // First of all, so that it wakes first and takes each step's input last.
-  e.createObject("ReplayRecorder").AddComponent<ReplayRecorder>();
+  auto& recorder = e.createObject("ReplayRecorder").AddComponent<ReplayRecorder>();
   buildWorld(e, look);
   kv::GameObject& city = buildCity(e, look);
 
@@ -173,6 +174,13 @@ void buildMegaRampCity(kv::Engine& e) {
   LevelUi ui = buildLevelUi(e, look, missionFor(data));
   ui.ready->rcMobileButton = &buttons;
   ui.cameraButton->addListener(rig, "ChangeCamera");
+  // WATCH at the top right of the result panels plays back the attempt just recorded.
+  for (LevelUi::SummaryRow& row : ui.summary) {
+    auto& watch = ui::button(e, *row.panel, "WatchButton", ui::at(1, 1, -80, -38, 130, 50), "WATCH",
+                             kv::Color{0.52f, 0.30f, 0.85f, 1}, &recorder, "WatchAttempt", {}, 22);
+    watch.gameObject().SetActive(false);
+    recorder.watchButtons.push_back(&watch.gameObject());
+  }
   buildGhost(e, data, ui);
   e.createObject("QuickRestart").AddComponent<QuickRestart>();
 

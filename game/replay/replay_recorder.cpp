@@ -6,6 +6,7 @@
 #include "engine/services/data_dir.h"
 #include "engine/services/random.h"
 #include "engine/services/services.h"
+#include "game/menus/bests_board.h"
 #include "game/play/check_point.h"
 #include "game/play/hud_menu_manager.h"
 #include "game/play/levels_manager.h"
@@ -34,6 +35,12 @@ std::string describe(const Pose& p) {
 }
 
 }  // namespace
+
+ReplayRecorder::ReplayRecorder() { expose("WatchAttempt", &ReplayRecorder::WatchAttempt); }
+
+void ReplayRecorder::WatchAttempt() {
+  if (!saved_.attemptPath.empty()) BestsBoard::watchRequest = saved_.attemptPath;
+}
 
 void ReplayRecorder::Awake() {
   instance = this;
@@ -207,6 +214,8 @@ void ReplayRecorder::finish() {
     if (services.dataDirectory) {
       replay::ReplayLibrary library(services.dataDirectory->file("replays"), engine().log(), services.saves.get());
       saved_ = library.save(attempt_);
+      for (auto& button : watchButtons)
+        if (button) button->SetActive(true);
     }
     return;
   }

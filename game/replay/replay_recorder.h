@@ -16,6 +16,8 @@
 // version plays its poses only (the vehicle kinematic on the interpolated poses).
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
@@ -59,6 +61,12 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   // when the result screen shows; again, it does nothing.
   void finish();
 
+  // The result screen's WATCH controls: shown once the attempt is saved.
+  std::vector<kv::Ref<kv::GameObject>> watchButtons;
+  // Plays back the attempt just recorded, as a replay file is played in the window.
+  void WatchAttempt();
+
+  ReplayRecorder();
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
