@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "content/level/level_ui.h"
 #include "content/ui/ui_builder.h"
 #include "game/play/hud_menu_manager.h"
 #include "game/play/vehicle_spawner.h"
@@ -97,7 +98,8 @@ HudGuides buildHudGuides(kv::Engine& e, LevelUi& ui, vehicle::MobileButtons& but
 
   // Checkpoints, under the clock.
   out.progress = &guides.AddComponent<CourseProgress>();
-  auto& counterBack = ui::panel(e, hud, "CheckpointsBack", at(0.5f, 1, 0, -98, 420, 40), pal::panel, 12);
+  auto& counterBack =
+      ui::panel(e, hud, "CheckpointsBack", at(0.5f, 1, 0, -kBannerClearance - 98, 420, 40), pal::panel, 12);
   out.progress->counter =
       &ui::label(e, counterBack.gameObject(), "CheckpointsLabel", fill(4), "CHECKPOINTS 0/0", 22, pal::text);
   auto& missed = ui::panel(e, hud, "MissedCheckpoint", centered(0, 150, 520, 70), pal::bad, 16);

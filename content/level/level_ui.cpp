@@ -34,9 +34,10 @@ void buildHud(kv::Engine& e, const LevelLook& look, const MissionText& mission, 
   auto& hud = ui::canvas(e, "HUD", 0);
   out.hud = &hud.AddComponent<HudMenuManager>();
 
-  // Clock.
-  ui::panel(e, hud, "ClockBack", at(0.5f, 1, 0, -40, 220, 60), pal::panel, 14);
-  auto& clock = ui::label(e, hud, "TimerLabel", at(0.5f, 1, 0, -40, 220, 60), "00 : 00", 38, pal::text);
+  // Clock, below the strip the banner takes at the top centre (56 units).
+  ui::panel(e, hud, "ClockBack", at(0.5f, 1, 0, -kBannerClearance - 40, 220, 60), pal::panel, 14);
+  auto& clock =
+      ui::label(e, hud, "TimerLabel", at(0.5f, 1, 0, -kBannerClearance - 40, 220, 60), "00 : 00", 38, pal::text);
   out.timer = &clock.gameObject().AddComponent<Timer>();
   out.timer->timerLabel = &clock;
 

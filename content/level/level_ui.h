@@ -21,6 +21,11 @@ class VehicleSpawner;
 
 namespace content::level {
 
+// Canvas units the HUD's top-centre stack (clock, checkpoints, drive hint)
+// keeps free above it: the banner the ads show at the top centre while
+// driving sits there.
+constexpr float kBannerClearance = 56;
+
 struct LevelUi {
   HudMenuManager* hud = nullptr;
   Timer* timer = nullptr;

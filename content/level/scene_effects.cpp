@@ -6,6 +6,7 @@
 
 #include "content/designer_file.h"
 #include "content/level/effect_parts.h"
+#include "content/level/level_ui.h"
 #include "content/level/textures.h"
 #include "content/strict_entry.h"
 #include "content/ui/ui_builder.h"
@@ -415,7 +416,7 @@ void buildCameraEffects(kv::Engine& e, vehicle::CarCamera& rig, kv::GameObject* 
 kv::GameObject* buildHint(kv::Engine& e, kv::GameObject& hud) {
   namespace ui = content::ui;
   const bool freeDrive = MConstants::CurrentGameMode == GAME_MODES::FREE;
-  auto& box = ui::panel(e, hud, "DriveHint", ui::at(0.5f, 1, 0, -160, 560, 56), ui::palette::panel, 16);
+  auto& box = ui::panel(e, hud, "DriveHint", ui::at(0.5f, 1, 0, -kBannerClearance - 160, 560, 56), ui::palette::panel, 16);
   auto& light = ui::panel(e, box.gameObject(), "Light", ui::at(0, 0.5f, 32, 0, 22, 22), ui::palette::good, 11);
   box.gameObject().AddComponent<BlinkImage>().flashingText = &light;
   ui::label(e, box.gameObject(), "Text", ui::at(0.5f, 0.5f, 18, 0, 500, 50),
