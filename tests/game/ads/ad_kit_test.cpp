@@ -17,6 +17,18 @@
 
 namespace {
 
+// An instanced facade in a booted ads world, past its first frame.
+AdController& instancedFacade(adstest::AdsWorld& world) {
+  AdController* made = nullptr;
+  {
+    kv::Engine::ConstructionScope scope(world.w.engine());
+    made = &world.w->createObject("Facade").AddComponent<AdController>();
+    made->isInstanced = true;
+  }
+  world.w.frames(1);
+  return *made;
+}
+
 TEST(AdConstantsGates, AbsentReadsOpenOnlyOneOpensAndClosingWritesZeroAndSaves) {
   using Check = bool (*)(const kv::PreferenceStore&);
   using Close = void (*)(kv::PreferenceStore&);
@@ -118,14 +130,7 @@ TEST(AdControllerFacade, TriggerRuleAndThePauseAlternation) {
 TEST(AdControllerFacade, RewardDecisionFromAnyThreadReadsAndClearsTheFlagOnce) {
   adstest::AdsWorld world;
   world.boot(0.1);
-  AdController* made = nullptr;
-  {
-    kv::Engine::ConstructionScope scope(world.w.engine());
-    made = &world.w->createObject("Facade").AddComponent<AdController>();
-    made->isInstanced = true;
-  }
-  AdController& f = *made;
-  world.w.frames(1);
+  AdController& f = instancedFacade(world);
   int gave = 0, cancelled = 0;
   int t1 = AdController::gaveRewardMethod.subscribe([&] { ++gave; });
   int t2 = AdController::cancelRewardedAdMethod.subscribe([&] { ++cancelled; });
@@ -149,14 +154,7 @@ TEST(AdControllerFacade, RewardDecisionFromAnyThreadReadsAndClearsTheFlagOnce) {
 TEST(AdControllerFacade, RatePromptFollowsItsGateAndNoAdLogs) {
   adstest::AdsWorld world;
   world.boot(0.1);
-  AdController* made = nullptr;
-  {
-    kv::Engine::ConstructionScope scope(world.w.engine());
-    made = &world.w->createObject("Facade").AddComponent<AdController>();
-    made->isInstanced = true;
-  }
-  AdController& f = *made;
-  world.w.frames(1);
+  AdController& f = instancedFacade(world);
   int dialogs = 0, noAd = 0;
   int t1 = AdController::reviewDialogMethod.subscribe([&] { ++dialogs; });
   int t2 = AdController::noRewardedVideoMethod.subscribe([&] { ++noAd; });
