@@ -10,6 +10,7 @@ void freeVertexArray(GLuint id) { glDeleteVertexArrays(1, &id); }
 void freeTexture(GLuint id) { glDeleteTextures(1, &id); }
 void freeFramebuffer(GLuint id) { glDeleteFramebuffers(1, &id); }
 void freeProgram(GLuint id) { glDeleteProgram(id); }
+void freeSampler(GLuint id) { glDeleteSamplers(1, &id); }
 
 Buffer makeBuffer() {
   GLuint id = 0;
@@ -33,6 +34,12 @@ Framebuffer makeFramebuffer() {
   GLuint id = 0;
   glGenFramebuffers(1, &id);
   return Framebuffer(id);
+}
+
+Sampler makeSampler() {
+  GLuint id = 0;
+  glGenSamplers(1, &id);
+  return Sampler(id);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // OpenGL 3.3 core access for the renderer: the core prototypes (glvnd exports
-// them, so no loader), shader programs and owned buffer, texture and vertex
-// array names.
+// them, so no loader), shader programs and owned buffer, texture, sampler and
+// vertex array names.
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif
@@ -45,16 +45,19 @@ void freeVertexArray(GLuint id);
 void freeTexture(GLuint id);
 void freeFramebuffer(GLuint id);
 void freeProgram(GLuint id);
+void freeSampler(GLuint id);
 
 using Buffer = Name<freeBuffer>;
 using VertexArray = Name<freeVertexArray>;
 using Texture = Name<freeTexture>;
 using Framebuffer = Name<freeFramebuffer>;
+using Sampler = Name<freeSampler>;
 
 Buffer makeBuffer();
 VertexArray makeVertexArray();
 Texture makeTexture();
 Framebuffer makeFramebuffer();
+Sampler makeSampler();
 
 // A linked vertex + fragment program. Throws std::runtime_error with the
 // compiler's log when a stage does not compile or link.

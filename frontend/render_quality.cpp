@@ -12,6 +12,7 @@ RenderQuality renderQualityFor(kv::GraphicsQuality q) {
   r.shadowMapSize = 1024;
   r.staticShadowCache = true;
   r.vertexFog = true;
+  r.oneMipLevel = true;
   r.minRenderScale = 0.5f;
   r.maxRenderScale = 1;
   if (q == kv::GraphicsQuality::Low) {

@@ -11,6 +11,7 @@ struct RenderQuality {
   int shadowMapSize = 2048;
   bool staticShadowCache = false;  // still casters drawn into the map once, only moving ones every frame
   bool vertexFog = false;          // fog worked out per vertex instead of per pixel
+  bool oneMipLevel = false;        // textures filtered within the nearer mipmap level, not blended between two
   // Vehicles' contact shadows fall on the ground and roads only: elsewhere
   // (walls, trees) they would never show, so no quality pays for them.
   bool contactOnGroundOnly = true;
@@ -19,8 +20,8 @@ struct RenderQuality {
 
 // High: everything per pixel at full resolution. Medium (a software
 // rasterizer's default): one tap into a 1024 map of cached still casters,
-// fog per vertex, contact shadows on the ground, the 3D pass at 0.5 to 1 of
-// the window. Low: Medium without sun shadows, at 0.5 to 0.8.
+// fog per vertex, textures from one mipmap level, contact shadows on the
+// ground, the 3D pass at 0.5 to 1 of the window. Low: Medium without sun shadows, at 0.5 to 0.8.
 RenderQuality renderQualityFor(kv::GraphicsQuality q);
 
 // Auto: High on a graphics card, Medium on a software rasterizer.

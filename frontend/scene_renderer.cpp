@@ -65,7 +65,13 @@ SceneRenderer::SceneRenderer(TextureCache& textures, MeshCache& meshes, SceneRen
       sky_("sky", shaders::kSkyVertex, shaders::kSkyFragment),
       particle_("particles", shaders::kParticleVertex, shaders::kParticleFragment),
       blit_("scene blit", shaders::kBlitVertex, shaders::kBlitFragment),
-      emptyVao_(gl::makeVertexArray()) {
+      emptyVao_(gl::makeVertexArray()),
+      oneMipLevel_(gl::makeSampler()) {
+  const GLuint sampler = oneMipLevel_.get();
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
   defaultMaterial_.color = {0.8f, 0.8f, 0.8f, 1};
   sky_.use();
   glUniform1i(sky_.uniform("uTexture"), 0);
@@ -412,6 +418,8 @@ SceneRenderer::Surface& SceneRenderer::surface(unsigned features) {
                                                    {StillMap, "STILL_MAP"}};
   for (const auto& [flag, name] : names)
     if (features & flag) defines += std::string("#define ") + name + "\n";
+  defines += "#define CONTACT_N " + std::to_string(((features >> ContactCountShift) & 3u) + 1) + "\n";
+  defines += "#define POINTS_N " + std::to_string(((features >> PointCountShift) & 3u) + 1) + "\n";
   const std::string vertex = defines + shaders::kSurfaceVertexBody;
   const std::string fragment = defines + shaders::kSurfaceFragmentBody;
   auto s = std::make_unique<Surface>();
@@ -432,10 +440,8 @@ SceneRenderer::Surface& SceneRenderer::surface(unsigned features) {
   s->shadowTexel = u("uShadowTexel");
   s->shadowCenter = u("uShadowCenter");
   s->shadowRadius = u("uShadowRadius");
-  s->pointCount = u("uPointCount");
   s->pointPos = u("uPointPos");
   s->pointColor = u("uPointColor");
-  s->vehicleCount = u("uVehicleCount");
   s->vehiclePos = u("uVehiclePos");
   s->vehicleAxes = u("uVehicleAxes");
   s->vehicleHalf = u("uVehicleHalf");
@@ -483,6 +489,8 @@ void SceneRenderer::prepareFrame(const SceneSnapshot& scene, const kv::RenderSet
   const unsigned shadowBits = Shadows | (q.oneTapShadows ? OneTap : 0u) | (stillShadow_.fbo ? StillMap : 0u);
   f.features = (shadowsActive_ ? shadowBits : 0u) | (f.vehicleCount > 0 ? Contact : 0u) |
                (f.pointCount > 0 ? Points : 0u) | (settings.fog ? (q.vertexFog ? Fog | VertexFog : Fog) : 0u);
+  if (f.vehicleCount > 0) f.features |= static_cast<unsigned>(f.vehicleCount - 1) << ContactCountShift;
+  if (f.pointCount > 0) f.features |= static_cast<unsigned>(f.pointCount - 1) << PointCountShift;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow_.map ? shadow_.map.get() : 0);
   glActiveTexture(GL_TEXTURE3);
@@ -503,10 +511,8 @@ void SceneRenderer::applyFrame(Surface& s) {
   glUniform1f(s.shadowTexel, 2 * options_.shadowRadius / static_cast<float>(options_.quality.shadowMapSize));
   glUniform3fv(s.shadowCenter, 1, glm::value_ptr(shadowCenter_));
   glUniform1f(s.shadowRadius, options_.shadowRadius);
-  glUniform1i(s.pointCount, f.pointCount);
   glUniform4fv(s.pointPos, kMaxPointLights, glm::value_ptr(f.pointPos[0]));
   glUniform3fv(s.pointColor, kMaxPointLights, glm::value_ptr(f.pointColor[0]));
-  glUniform1i(s.vehicleCount, f.vehicleCount);
   glUniform4fv(s.vehiclePos, kMaxVehicles, glm::value_ptr(f.vehiclePos[0]));
   glUniform4fv(s.vehicleAxes, kMaxVehicles, glm::value_ptr(f.vehicleAxes[0]));
   glUniform2fv(s.vehicleHalf, kMaxVehicles, glm::value_ptr(f.vehicleHalf[0]));
@@ -527,7 +533,7 @@ void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transp
     const GLuint texture = textures_.get(m.mainTexture);
     unsigned features = frame_.features | (texture != textures_.white() ? Texture : 0u) | (m.unlit ? Unlit : 0u) |
                         (it->instances ? Instanced : 0u);
-    if (contactGroundOnly && !it->ground) features &= ~static_cast<unsigned>(Contact);
+    if (contactGroundOnly && !it->ground) features &= ~(static_cast<unsigned>(Contact) | 3u << ContactCountShift);
     Surface& s = surface(features);
     if (&s != current) {
       s.program.use();
@@ -704,12 +710,14 @@ void SceneRenderer::presentSceneTarget(int width, int height) {
 
 void SceneRenderer::render(const SceneSnapshot& scene, const kv::RenderSettings& settings, int width, int height) {
   stats_ = {};
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
   glClearColor(0.07f, 0.08f, 0.1f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const kv::Camera* camera = scene.mainCamera();
-  if (!camera || width <= 0 || height <= 0) return;
+  if (!camera || width <= 0 || height <= 0) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, std::max(width, 0), std::max(height, 0));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
   stats_.hasCamera = true;
 
   const kv::Transform& ct = camera->transform();
@@ -738,7 +746,11 @@ void SceneRenderer::render(const SceneSnapshot& scene, const kv::RenderSettings&
   const bool scaled = useSceneTarget(width, height);
   stats_.renderScale = scaled ? renderScale_ : 1.0f;
   glViewport(0, 0, sceneWidth_, sceneHeight_);
-  if (scaled) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Only the target the 3D pass draws into is cleared: a smaller picture is
+  // stretched over every pixel of the window, which the UI then draws on
+  // without depth, so clearing the window as well would cost a full-size
+  // pass for nothing.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // Visible items: inside the view and nearer than their layer's cull distance.
   const Frustum frustum(viewProj);
@@ -753,17 +765,28 @@ void SceneRenderer::render(const SceneSnapshot& scene, const kv::RenderSettings&
     else if (it.material && it.material->decal) decals.push_back(&it);
     else transparent.push_back(&it);
   }
-  std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
+  // Near to far, so hidden pixels fail the depth test before they are shaded;
+  // except the ground, which lies under nearly everything else: roads, walls
+  // and vehicles drawn first hide the pixels of it they cover, and within it
+  // the smaller pieces (roads on the terrain) go before the larger.
+  std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
+    if (a->ground != b->ground) return b->ground;
+    return a->ground ? a->radius < b->radius : a->depth < b->depth;
+  });
   std::sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
+  // Every picture of the 3D pass samples through unit 0 (the surfaces'
+  // textures, the sky's panorama): the sampler replaces their own filtering.
+  if (options_.quality.oneMipLevel) glBindSampler(0, oneMipLevel_.get());
   prepareFrame(scene, settings, viewProj, camPos, sun);
   drawItems(opaque, false);
   drawSky(settings, *camera, glm::inverse(viewProj), sun);
   drawItems(decals, true);
   drawItems(transparent, true);
   drawParticles(scene, *camera, camPos, view);
+  glBindSampler(0, 0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   if (scaled) presentSceneTarget(width, height);

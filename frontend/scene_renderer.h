@@ -94,12 +94,16 @@ class SceneRenderer {
     OneTap = 64,
     VertexFog = 128,
     Instanced = 256,
-    StillMap = 512
+    StillMap = 512,
+    // Two bits each: how many vehicles cast contact shadows and how many
+    // point lights shine, less one (the shader's loops have fixed lengths).
+    ContactCountShift = 10,
+    PointCountShift = 12
   };
   struct Surface {
     gl::Program program;
     GLint model, normalMatrix, viewProj, uvOffset, color, emission, cameraPos, sunDir, sunColor, ambient, shadowMatrix,
-        shadowTexel, shadowCenter, shadowRadius, pointCount, pointPos, pointColor, vehicleCount, vehiclePos,
+        shadowTexel, shadowCenter, shadowRadius, pointPos, pointColor, vehiclePos,
         vehicleAxes, vehicleHalf, selfVehicle, fogColor, fogDensity;
     long frame = -1;  // the frame whose uniforms it holds
   };
@@ -154,6 +158,7 @@ class SceneRenderer {
   gl::Program depth_, depthInstanced_, sky_, particle_, blit_;
   std::map<unsigned, std::unique_ptr<Surface>> surfaces_;
   gl::VertexArray emptyVao_;
+  gl::Sampler oneMipLevel_;  // the surfaces' texture filtering where the quality asks for one mipmap level
   ShadowTarget shadow_;       // what surfaces sample
   ShadowTarget stillShadow_;  // still casters only, when cached
   glm::mat4 shadowMatrix_{1};

@@ -84,12 +84,10 @@ uniform float uShadowTexel;   // world size of one shadow-map texel
 uniform vec3 uShadowCenter;
 uniform float uShadowRadius;
 
-uniform int uPointCount;
 uniform vec4 uPointPos[4];    // xyz, range
 uniform vec3 uPointColor[4];
 
 // Vehicles that darken what is right under them (world space, upright).
-uniform int uVehicleCount;
 uniform vec4 uVehiclePos[4];   // footprint centre xyz, w = height of the lowest point
 uniform vec4 uVehicleAxes[4];  // xz of the right axis, xz of the forward axis
 uniform vec2 uVehicleHalf[4];  // half width, half length
@@ -130,15 +128,17 @@ float sunShadow(vec3 n) {
 float contactShadow() {
   float dark = 0.0;
 #ifdef CONTACT
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uVehicleCount) break;
-    if (i == uSelfVehicle) continue;
+  // CONTACT_N vehicles, a count fixed per compiled variant: a loop of known
+  // length without branches unrolls into straight code, where a software
+  // rasterizer would otherwise keep a lane mask through every iteration.
+  for (int i = 0; i < CONTACT_N; ++i) {
     vec2 d = vWorld.xz - uVehiclePos[i].xz;
     vec2 q = vec2(dot(d, uVehicleAxes[i].xy), dot(d, uVehicleAxes[i].zw)) / (uVehicleHalf[i] * 1.15);
     float footprint = 1.0 - smoothstep(0.55, 1.0, length(q));
     float below = uVehiclePos[i].w - vWorld.y;  // metres under the vehicle's lowest point
     float near = (1.0 - smoothstep(0.0, 1.5, below)) * smoothstep(-0.35, -0.05, below);
-    dark = max(dark, footprint * near);
+    float other = i == uSelfVehicle ? 0.0 : 1.0;  // a vehicle does not darken itself
+    dark = max(dark, footprint * near * other);
   }
 #endif
   return 1.0 - 0.6 * dark;
@@ -165,8 +165,7 @@ void main() {
   vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
   vec3 light = uSunColor * (diffuse * shadow) + ambient * contactShadow();
 #ifdef POINTS
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uPointCount) break;
+  for (int i = 0; i < POINTS_N; ++i) {  // a count fixed per variant, as CONTACT_N
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
     float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
@@ -325,7 +324,11 @@ void main() { fragColor = vec4(texture(uPicture, vUV).rgb, 1.0); }
 )";
 
 // UI: rounded rectangles (solid or a picture) with soft edges for shadows,
-// radial fills, and distance-field text.
+// radial fills, and distance-field text. The fragment stage is compiled once
+// for each kind of quad (TEXT, PICTURE, RADIAL defined or not): a software
+// rasterizer works through every branch of a shader for every pixel, so one
+// shader for all kinds would make each text pixel pay for the rounded box,
+// the picture and the radial fill as well.
 inline constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
@@ -349,12 +352,13 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 330 core
+// Without the #version line: the kind's defines go in between.
+inline constexpr const char* kUiFragmentBody = R"(
 in vec2 vUV;
 in vec4 vColor;
 in vec2 vLocal;
 in vec2 vHalf;
-in vec4 vParams;   // corner radius, softness, mode (0 shape, 1 picture, 2 text), radial fill
+in vec4 vParams;   // corner radius, softness, (kind), radial fill
 out vec4 fragColor;
 uniform sampler2D uAtlas;
 uniform sampler2D uSprite;
@@ -363,25 +367,26 @@ float roundedBox(vec2 p, vec2 halfSize, float r) {
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-  float mode = vParams.z;
-  if (mode > 1.5) {
-    float d = texture(uAtlas, vUV).r;
-    float w = max(fwidth(d) * 0.75, 0.002) + vParams.y;
-    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
-    return;
-  }
+#ifdef TEXT
+  float d = texture(uAtlas, vUV).r;
+  float w = max(fwidth(d) * 0.75, 0.002) + vParams.y;
+  fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+#else
   float r = min(vParams.x, min(vHalf.x, vHalf.y));
   float soft = max(vParams.y, 0.5);
   float cover = 1.0 - smoothstep(-soft, soft, roundedBox(vLocal, vHalf, r));
-  if (vParams.w < 1.0) {
-    // Radial fill from the bottom, clockwise.
-    float turn = atan(-vLocal.x, -vLocal.y) / 6.2831853;
-    if (turn < 0.0) turn += 1.0;
-    if (turn > vParams.w) cover = 0.0;
-  }
+#ifdef RADIAL
+  // Radial fill from the bottom, clockwise.
+  float turn = atan(-vLocal.x, -vLocal.y) / 6.2831853;
+  if (turn < 0.0) turn += 1.0;
+  if (turn > vParams.w) cover = 0.0;
+#endif
   vec4 c = vColor;
-  if (mode > 0.5) c *= texture(uSprite, vUV);
+#ifdef PICTURE
+  c *= texture(uSprite, vUV);
+#endif
   fragColor = vec4(c.rgb, c.a * cover);
+#endif
 }
 )";
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "frontend/shaders.h"
 
@@ -31,6 +32,11 @@ kv::Color tinted(kv::Color c, ControlState state) {
 
 Rect inset(const Rect& r, float d) { return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d}; }
 
+gl::Program uiProgram(const char* defines) {
+  const std::string fragment = std::string("#version 330 core\n") + defines + shaders::kUiFragmentBody;
+  return gl::Program("ui", shaders::kUiVertex, fragment.c_str());
+}
+
 }  // namespace
 
 std::size_t UiRenderer::TextKeyHash::operator()(const TextKey& k) const {
@@ -49,7 +55,8 @@ std::size_t UiRenderer::TextKeyHash::operator()(const TextKey& k) const {
 UiRenderer::UiRenderer(const FontAtlas& atlas, TextureCache& textures)
     : atlas_(atlas),
       textures_(textures),
-      program_("ui", shaders::kUiVertex, shaders::kUiFragment),
+      programs_{uiProgram(""), uiProgram("#define RADIAL\n"), uiProgram("#define PICTURE\n"),
+                uiProgram("#define PICTURE\n#define RADIAL\n"), uiProgram("#define TEXT\n")},
       vao_(gl::makeVertexArray()),
       vbo_(gl::makeBuffer()),
       atlasTexture_(gl::makeTexture()) {
@@ -67,10 +74,12 @@ UiRenderer::UiRenderer(const FontAtlas& atlas, TextureCache& textures)
   attrib(4, 2, offsetof(UiVertex, hx));
   attrib(5, 4, offsetof(UiVertex, radius));
   glBindVertexArray(0);
-  program_.use();
-  glUniform1i(program_.uniform("uAtlas"), 0);
-  glUniform1i(program_.uniform("uSprite"), 1);
-  viewportUniform_ = program_.uniform("uViewport");
+  for (int k = 0; k < kKinds; ++k) {
+    programs_[k].use();
+    glUniform1i(programs_[k].uniform("uAtlas"), 0);
+    glUniform1i(programs_[k].uniform("uSprite"), 1);
+    viewportUniforms_[k] = programs_[k].uniform("uViewport");
+  }
 }
 
 void UiRenderer::begin(int width, int height) {
@@ -82,8 +91,10 @@ void UiRenderer::begin(int width, int height) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  program_.use();
-  glUniform2f(viewportUniform_, static_cast<float>(width), static_cast<float>(height));
+  for (int k = 0; k < kKinds; ++k) {
+    programs_[k].use();
+    glUniform2f(viewportUniforms_[k], static_cast<float>(width), static_cast<float>(height));
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlasTexture_.get());
   if (atlasRevision_ != atlas_.revision() && atlas_.height() > 0) {
@@ -96,41 +107,55 @@ void UiRenderer::begin(int width, int height) {
     atlasRevision_ = atlas_.revision();
   }
   sprite_ = textures_.white();
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, sprite_);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(vao_.get());
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
+  vertices_.clear();
+  batches_.clear();
   for (auto& [key, entry] : textCache_) entry.used = false;
 }
 
+// The whole frame's quads go up in one upload and are then drawn batch by
+// batch: a software rasterizer has to finish every draw that reads a buffer
+// before that buffer can be filled again, so an upload per batch would stall
+// the frame once per batch.
 void UiRenderer::end() {
-  flush();
+  if (!vertices_.empty()) {
+    glBindVertexArray(vao_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    Kind kind = kKinds;
+    GLuint sprite = 0;
+    for (const Batch& b : batches_) {
+      if (b.kind != kind) programs_[kind = b.kind].use();
+      if (b.sprite != sprite) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, sprite = b.sprite);
+        glActiveTexture(GL_TEXTURE0);
+      }
+      glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    }
+    drawCalls_ = static_cast<int>(batches_.size());
+  }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   for (auto it = textCache_.begin(); it != textCache_.end();) it = it->second.used ? std::next(it) : textCache_.erase(it);
 }
 
-void UiRenderer::flush() {
-  if (vertices_.empty()) return;
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)), vertices_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  vertices_.clear();
-  ++drawCalls_;
-}
-
-void UiRenderer::useSprite(GLuint sprite) {
-  if (sprite == sprite_) return;
-  flush();
-  sprite_ = sprite;
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, sprite);
-  glActiveTexture(GL_TEXTURE0);
-}
+void UiRenderer::useSprite(GLuint sprite) { sprite_ = sprite; }
 
 void UiRenderer::quad(const Rect& r, const Rect& shape, float u0, float v0, float u1, float v1, kv::Color c, float radius,
                       float softness, float mode, float fill) {
   if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+  const bool radial = fill < 1;
+  const Kind kind = mode == kModeText      ? kText
+                    : mode == kModePicture ? (radial ? kRadialPicture : kPicture)
+                                           : (radial ? kRadialShape : kShape);
+  // Text and plain shapes sample no picture: they join the batch whatever its picture is.
+  const bool usesSprite = kind == kPicture || kind == kRadialPicture;
+  if (batches_.empty() || batches_.back().kind != kind || (usesSprite && batches_.back().sprite != sprite_)) {
+    batches_.push_back({kind, usesSprite ? sprite_ : (batches_.empty() ? sprite_ : batches_.back().sprite),
+                        static_cast<GLint>(vertices_.size()), 0});
+  }
+  batches_.back().count += 6;
   const kv::Vec2 centre = shape.center();
   const float hx = shape.w * 0.5f, hy = shape.h * 0.5f;
   auto v = [&](float x, float y, float u, float vv) {

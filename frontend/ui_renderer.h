@@ -48,18 +48,26 @@ class UiRenderer {
   void quad(const Rect& r, const Rect& shape, float u0, float v0, float u1, float v1, kv::Color c, float radius,
             float softness, float mode, float fill);
   void useSprite(GLuint sprite);
-  void flush();
+  // The kinds of quad, each drawn by a program of its own.
+  enum Kind { kShape, kRadialShape, kPicture, kRadialPicture, kText, kKinds };
+  struct Batch {
+    Kind kind;
+    GLuint sprite;
+    GLint first;
+    GLsizei count;
+  };
   const TextLayout& cachedLayout(std::string_view utf8, int face, float sizePx, const Rect& box, kv::TextAnchor a);
 
   const FontAtlas& atlas_;
   TextureCache& textures_;
-  gl::Program program_;
+  gl::Program programs_[kKinds];
+  GLint viewportUniforms_[kKinds] = {};
   gl::VertexArray vao_;
   gl::Buffer vbo_;
   gl::Texture atlasTexture_;
   unsigned atlasRevision_ = ~0u;
-  GLint viewportUniform_ = -1;
-  std::vector<UiVertex> vertices_;
+  std::vector<UiVertex> vertices_;  // the frame's quads, in drawing order
+  std::vector<Batch> batches_;
   GLuint sprite_ = 0;
   int width_ = 0, height_ = 0, drawCalls_ = 0;
 
