@@ -520,6 +520,23 @@ void SceneRenderer::applyFrame(Surface& s) {
   glUniform1f(s.fogDensity, f.fogDensity);
 }
 
+// Whether any vehicle's contact shadow can fall on the item: its footprint
+// and the height range under it, against the item's bounding sphere.
+bool SceneRenderer::reachesAnyVehicle(const Item& it) const {
+  for (int i = 0; i < frame_.vehicleCount; ++i) {
+    const float footprint = glm::length(frame_.vehicleHalf[i]) * 1.15f;
+    const glm::vec3 centre{frame_.vehiclePos[i].x, frame_.vehiclePos[i].w, frame_.vehiclePos[i].z};
+    if (glm::length(it.center - centre) < it.radius + footprint + 1.5f) return true;
+  }
+  return false;
+}
+
+bool SceneRenderer::reachesAnyPointLight(const Item& it) const {
+  for (int i = 0; i < frame_.pointCount; ++i)
+    if (glm::length(it.center - glm::vec3(frame_.pointPos[i])) < it.radius + frame_.pointPos[i].w) return true;
+  return false;
+}
+
 void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transparent) {
   if (transparent) {
     glEnable(GL_BLEND);
@@ -528,12 +545,16 @@ void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transp
   }
   const bool contactGroundOnly = options_.quality.contactOnGroundOnly;
   const Surface* current = nullptr;
+  GLuint boundTexture = 0;
+  glBindTexture(GL_TEXTURE_2D, 0);
   for (const Item* it : items) {
     const kv::Material& m = it->material ? *it->material : defaultMaterial_;
     const GLuint texture = textures_.get(m.mainTexture);
     unsigned features = frame_.features | (texture != textures_.white() ? Texture : 0u) | (m.unlit ? Unlit : 0u) |
                         (it->instances ? Instanced : 0u);
-    if (contactGroundOnly && !it->ground) features &= ~(static_cast<unsigned>(Contact) | 3u << ContactCountShift);
+    if ((contactGroundOnly && !it->ground) || !reachesAnyVehicle(*it))
+      features &= ~(static_cast<unsigned>(Contact) | 3u << ContactCountShift);
+    if (!reachesAnyPointLight(*it)) features &= ~(static_cast<unsigned>(Points) | 3u << PointCountShift);
     Surface& s = surface(features);
     if (&s != current) {
       s.program.use();
@@ -562,7 +583,10 @@ void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transp
     glUniform4f(s.color, m.color.r, m.color.g, m.color.b, m.color.a);
     glUniform1f(s.emission, m.emission);
     glUniform1i(s.selfVehicle, it->vehicle);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    // Only a variant that samples the texture needs it bound, and only when
+    // it changes: a software rasterizer revalidates the bound textures at
+    // the next draw after each change.
+    if ((features & Texture) && texture != boundTexture) glBindTexture(GL_TEXTURE_2D, boundTexture = texture);
     if (it->instances) {
       glBindVertexArray(it->instances->vao.get());
       glDrawElementsInstanced(GL_TRIANGLES, it->mesh->indexCount, GL_UNSIGNED_INT, nullptr, it->instances->count);

@@ -46,6 +46,7 @@ class SceneRenderer {
 
   // Draws into the default framebuffer of the given size.
   void render(const SceneSnapshot& scene, const kv::RenderSettings& settings, int width, int height);
+
   const SceneStats& stats() const { return stats_; }
 
   void setQuality(const RenderQuality& q);
@@ -145,7 +146,12 @@ class SceneRenderer {
   void makeShadowTargets();
   bool useSceneTarget(int width, int height);
   void presentSceneTarget(int width, int height);
+
   void drawSky(const kv::RenderSettings& settings, const kv::Camera& camera, const glm::mat4& invViewProj, const Sun& sun);
+  // Surfaces out of every vehicle's or point light's reach are drawn by a
+  // variant without that loop.
+  bool reachesAnyVehicle(const Item& it) const;
+  bool reachesAnyPointLight(const Item& it) const;
   void drawItems(const std::vector<const Item*>& items, bool transparent);
   void prepareFrame(const SceneSnapshot& scene, const kv::RenderSettings& settings, const glm::mat4& viewProj,
                     glm::vec3 cameraPos, const Sun& sun);
