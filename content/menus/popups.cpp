@@ -1,6 +1,9 @@
 // The thirteen popups, in SubMenuNames order, and the board of bests, each
 // over a dimmed backdrop with its confirm and close controls.
 #include "content/menus/menu_dressing.h"
+
+#include <cstdio>
+
 #include "content/menus/quality_picker.h"
 #include "content/menus/ui_scene_build.h"
 #include "game/garage/vehicle_menu_manager.h"
@@ -236,8 +239,9 @@ void bestsBoard(MenuBuild& b) {
   auto& board = pop.root->AddComponent<BestsBoard>();
   for (int i = 0; i < kRows; ++i) {
     const int col = i / kPerColumn, line = i % kPerColumn;
-    const std::string n = (i < 9 ? "0" : "") + std::to_string(i + 1);
-    auto& row = ui::group(e, *pop.card, "Row" + n,
+    char n[16];
+    std::snprintf(n, sizeof n, "%02d", i + 1);
+    auto& row = ui::group(e, *pop.card, std::string("Row") + n,
                           ui::at(0, 1, 20 + kColumnW / 2 + col * (kColumnW + 20), -105 - line * kRowH, kColumnW, kRowH - 2));
     auto text = [&](const char* name, float x, float w, kv::Color color) -> kv::Text& {
       return ui::label(e, row, name, ui::at(0, 0.5f, x + w / 2, 0, w, kRowH - 2), "", look::small, color,

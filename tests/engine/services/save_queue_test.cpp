@@ -123,7 +123,7 @@ TEST(SaveQueue, ManySavesOfAFewFilesEachEndWithItsLastState) {
   {
     SaveQueue q(true);
     for (int i = 0; i < kSaves; ++i) {
-      const std::string path = dir.file("f" + std::to_string(rng() % 4));
+      const std::string path = dir.file(std::string("f").append(std::to_string(rng() % 4)));
       std::string bytes(1 + rng() % 3000, static_cast<char>('a' + i % 26));
       bytes += std::to_string(i);
       last[path] = bytes;
