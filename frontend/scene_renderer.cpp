@@ -597,6 +597,13 @@ void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transp
     }
     if (onSurface) glDisable(GL_POLYGON_OFFSET_FILL);
     ++stats_.drawn;
+    // A software rasterizer starts on what it was given only at a flush,
+    // and until then this thread prepares draws while its rasterizing
+    // threads wait: handing over the pass in parts lets both work at once.
+    if (++drawsSinceFlush_ == kDrawsPerFlush) {
+      glFlush();
+      drawsSinceFlush_ = 0;
+    }
   }
   if (transparent) {
     glDisable(GL_BLEND);
@@ -734,6 +741,7 @@ void SceneRenderer::presentSceneTarget(int width, int height) {
 
 void SceneRenderer::render(const SceneSnapshot& scene, const kv::RenderSettings& settings, int width, int height) {
   stats_ = {};
+  drawsSinceFlush_ = 0;
   glClearColor(0.07f, 0.08f, 0.1f, 1);
   const kv::Camera* camera = scene.mainCamera();
   if (!camera || width <= 0 || height <= 0) {
@@ -813,7 +821,10 @@ void SceneRenderer::render(const SceneSnapshot& scene, const kv::RenderSettings&
   glBindSampler(0, 0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
-  if (scaled) presentSceneTarget(width, height);
+  if (scaled) {
+    presentSceneTarget(width, height);
+    glFlush();  // the stretch is rasterized while the UI is prepared
+  }
   glBindVertexArray(0);
 }
 

@@ -164,6 +164,8 @@ class SceneRenderer {
   gl::Program depth_, depthInstanced_, sky_, particle_, blit_;
   std::map<unsigned, std::unique_ptr<Surface>> surfaces_;
   gl::VertexArray emptyVao_;
+  static constexpr int kDrawsPerFlush = 24;
+  int drawsSinceFlush_ = 0;
   gl::Sampler oneMipLevel_;  // the surfaces' texture filtering where the quality asks for one mipmap level
   ShadowTarget shadow_;       // what surfaces sample
   ShadowTarget stillShadow_;  // still casters only, when cached
