@@ -77,19 +77,29 @@ Window::Window(kv::Engine& engine, WindowOptions options)
     : engine_(engine), options_(std::move(options)), showFrameCounter_(options_.showFrameCounter) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // Multisampling when the display offers it on a graphics card, else without.
-  for (int samples : {std::max(options_.msaa, 0), 0}) {
-    setGlAttributes(samples);
-    window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options_.width, options_.height, flags));
-    if (window_) context_.reset(SDL_GL_CreateContext(window_.get()));
-    if (context_ && (samples == 0 || !isSoftwareRasterizer())) break;
-    context_.reset();
-    window_.reset();
-    if (samples == 0) break;
-  }
+  // First without multisampling: that is the window a software rasterizer
+  // keeps (multisampling there costs several times the frame), and opening
+  // it once instead of twice saves part of a start. On a graphics card a
+  // multisampled window replaces it when the display offers one.
+  setGlAttributes(0);
+  window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 options_.width, options_.height, flags));
   if (!window_) throw std::runtime_error(std::string("Cannot open a window: ") + SDL_GetError());
+  context_.reset(SDL_GL_CreateContext(window_.get()));
   if (!context_) throw std::runtime_error(std::string("Cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
+  if (options_.msaa > 0 && !isSoftwareRasterizer()) {
+    setGlAttributes(options_.msaa);
+    decltype(window_) window(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              options_.width, options_.height, flags),
+                             SDL_DestroyWindow);
+    decltype(context_) context(window ? SDL_GL_CreateContext(window.get()) : nullptr, SDL_GL_DeleteContext);
+    if (context) {
+      context_ = std::move(context);  // the single-sampled context goes first, then its window
+      window_ = std::move(window);
+    } else {
+      SDL_GL_MakeCurrent(window_.get(), context_.get());
+    }
+  }
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
   fullscreen_ = options_.fullscreen;
   windowedWidth_ = options_.width;
