@@ -75,7 +75,8 @@ Window::SdlVideo::~SdlVideo() {
 
 Window::Window(kv::Engine& engine, WindowOptions options)
     : engine_(engine), options_(std::move(options)), showFrameCounter_(options_.showFrameCounter) {
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until the window to keep is known, so a replaced one never shows.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // First without multisampling: that is the window a software rasterizer
   // keeps (multisampling there costs several times the frame), and opening
@@ -100,6 +101,7 @@ Window::Window(kv::Engine& engine, WindowOptions options)
       SDL_GL_MakeCurrent(window_.get(), context_.get());
     }
   }
+  SDL_ShowWindow(window_.get());
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
   fullscreen_ = options_.fullscreen;
   windowedWidth_ = options_.width;
