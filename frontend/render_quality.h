@@ -21,7 +21,8 @@ struct RenderQuality {
 // High: everything per pixel at full resolution. Medium (a software
 // rasterizer's default): one tap into a 1024 map of cached still casters,
 // fog per vertex, textures from one mipmap level, contact shadows on the
-// ground, the 3D pass at 0.5 to 1 of the window. Low: Medium without sun shadows, at 0.5 to 0.8.
+// ground, the 3D pass at 0.5 to 1 of the window. Low: Medium without sun
+// shadows, at 0.5 to 0.8.
 RenderQuality renderQualityFor(kv::GraphicsQuality q);
 
 // Auto: High on a graphics card, Medium on a software rasterizer.

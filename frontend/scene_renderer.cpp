@@ -600,10 +600,7 @@ void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transp
     // A software rasterizer starts on what it was given only at a flush,
     // and until then this thread prepares draws while its rasterizing
     // threads wait: handing over the pass in parts lets both work at once.
-    if (++drawsSinceFlush_ == kDrawsPerFlush) {
-      glFlush();
-      drawsSinceFlush_ = 0;
-    }
+    if (stats_.drawn % kDrawsPerFlush == 0) glFlush();
   }
   if (transparent) {
     glDisable(GL_BLEND);
@@ -741,7 +738,6 @@ void SceneRenderer::presentSceneTarget(int width, int height) {
 
 void SceneRenderer::render(const SceneSnapshot& scene, const kv::RenderSettings& settings, int width, int height) {
   stats_ = {};
-  drawsSinceFlush_ = 0;
   glClearColor(0.07f, 0.08f, 0.1f, 1);
   const kv::Camera* camera = scene.mainCamera();
   if (!camera || width <= 0 || height <= 0) {

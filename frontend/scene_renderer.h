@@ -46,7 +46,6 @@ class SceneRenderer {
 
   // Draws into the default framebuffer of the given size.
   void render(const SceneSnapshot& scene, const kv::RenderSettings& settings, int width, int height);
-
   const SceneStats& stats() const { return stats_; }
 
   void setQuality(const RenderQuality& q);
@@ -146,7 +145,6 @@ class SceneRenderer {
   void makeShadowTargets();
   bool useSceneTarget(int width, int height);
   void presentSceneTarget(int width, int height);
-
   void drawSky(const kv::RenderSettings& settings, const kv::Camera& camera, const glm::mat4& invViewProj, const Sun& sun);
   // Surfaces out of every vehicle's or point light's reach are drawn by a
   // variant without that loop.
@@ -164,8 +162,7 @@ class SceneRenderer {
   gl::Program depth_, depthInstanced_, sky_, particle_, blit_;
   std::map<unsigned, std::unique_ptr<Surface>> surfaces_;
   gl::VertexArray emptyVao_;
-  static constexpr int kDrawsPerFlush = 24;
-  int drawsSinceFlush_ = 0;
+  static constexpr int kDrawsPerFlush = 24;  // of the frame's draws, counted in stats_.drawn
   gl::Sampler oneMipLevel_;  // the surfaces' texture filtering where the quality asks for one mipmap level
   ShadowTarget shadow_;       // what surfaces sample
   ShadowTarget stillShadow_;  // still casters only, when cached

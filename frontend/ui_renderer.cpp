@@ -126,7 +126,7 @@ void UiRenderer::end() {
     GLuint sprite = 0;
     for (const Batch& b : batches_) {
       if (b.kind != kind) programs_[kind = b.kind].use();
-      if (b.sprite != sprite) {
+      if (b.sprite != 0 && b.sprite != sprite) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, sprite = b.sprite);
         glActiveTexture(GL_TEXTURE0);
@@ -149,12 +149,11 @@ void UiRenderer::quad(const Rect& r, const Rect& shape, float u0, float v0, floa
   const Kind kind = mode == kModeText      ? kText
                     : mode == kModePicture ? (radial ? kRadialPicture : kPicture)
                                            : (radial ? kRadialShape : kShape);
-  // Text and plain shapes sample no picture: they join the batch whatever its picture is.
-  const bool usesSprite = kind == kPicture || kind == kRadialPicture;
-  if (batches_.empty() || batches_.back().kind != kind || (usesSprite && batches_.back().sprite != sprite_)) {
-    batches_.push_back({kind, usesSprite ? sprite_ : (batches_.empty() ? sprite_ : batches_.back().sprite),
-                        static_cast<GLint>(vertices_.size()), 0});
-  }
+  // Text and plain shapes sample no picture (0): a picture change between
+  // them does not break their batch.
+  const GLuint sprite = kind == kPicture || kind == kRadialPicture ? sprite_ : 0;
+  if (batches_.empty() || batches_.back().kind != kind || batches_.back().sprite != sprite)
+    batches_.push_back({kind, sprite, static_cast<GLint>(vertices_.size()), 0});
   batches_.back().count += 6;
   const kv::Vec2 centre = shape.center();
   const float hx = shape.w * 0.5f, hy = shape.h * 0.5f;

@@ -82,17 +82,18 @@ Window::Window(kv::Engine& engine, WindowOptions options)
   // keeps (multisampling there costs several times the frame), and opening
   // it once instead of twice saves part of a start. On a graphics card a
   // multisampled window replaces it when the display offers one.
+  auto openWindow = [&] {
+    return SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                            options_.height, flags);
+  };
   setGlAttributes(0);
-  window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 options_.width, options_.height, flags));
+  window_.reset(openWindow());
   if (!window_) throw std::runtime_error(std::string("Cannot open a window: ") + SDL_GetError());
   context_.reset(SDL_GL_CreateContext(window_.get()));
   if (!context_) throw std::runtime_error(std::string("Cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
   if (options_.msaa > 0 && !isSoftwareRasterizer()) {
     setGlAttributes(options_.msaa);
-    decltype(window_) window(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              options_.width, options_.height, flags),
-                             SDL_DestroyWindow);
+    decltype(window_) window(openWindow(), SDL_DestroyWindow);
     decltype(context_) context(window ? SDL_GL_CreateContext(window.get()) : nullptr, SDL_GL_DeleteContext);
     if (context) {
       context_ = std::move(context);  // the single-sampled context goes first, then its window
