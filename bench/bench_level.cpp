@@ -5,45 +5,21 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
+#include "bench/headless_attempt.h"
 #include "content/drivers/play_driver.h"
 #include "content/level/level_scene.h"
 #include "engine/services/services.h"
 #include "game/play/hud_menu_manager.h"
-#include "game/state/mconstants.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using bench::kFrame;
 
-struct Attempt {
-  kv::Log log;
-  std::unique_ptr<kv::Engine> engine;
-  std::unique_ptr<content::PlayDriver> driver;
-
-  explicit Attempt(int level, bool backgroundSaves = true) {
-    log.setStderr(false);
-    log.setLevel(kv::LogLevel::Error);
-    const std::string dir = (std::filesystem::temp_directory_path() / "korvath-bench-level").string();
-    std::filesystem::remove_all(dir);
-    kv::ServicesConfig cfg;
-    cfg.dataDir = dir;
-    cfg.seed = 1;
-    cfg.log = &log;
-    cfg.backgroundSaves = backgroundSaves;
-    engine = std::make_unique<kv::Engine>(kv::makeServices(cfg));
-    MConstants::ResetForNewRun();
-    content::PlayRequest request;
-    request.level = level;
-    request.unlock = true;  // the benchmark plays any level on a fresh profile
-    driver = std::make_unique<content::PlayDriver>(request);
-    driver->begin(*engine);
-  }
-  void frame() {
-    engine->frame(kFrame);
-    driver->frame(*engine);
-  }
+// Saves on the writer thread as the game does, unless asked otherwise.
+struct Attempt : bench::Attempt {
+  explicit Attempt(int level, bool backgroundSaves = true)
+      : bench::Attempt(level, "korvath-bench-level", backgroundSaves) {}
 };
 
 // Per frame, while driving: each iteration is one 1/60 s frame. The attempt

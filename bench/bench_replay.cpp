@@ -5,44 +5,16 @@
 // minute of driving for the autopilot's attempts.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
+#include "bench/headless_attempt.h"
 #include "content/drivers/play_driver.h"
 #include "content/level/level_scene.h"
 #include "engine/services/services.h"
 #include "game/replay/replay_recorder.h"
-#include "game/state/mconstants.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-
-struct Attempt {
-  kv::Log log;
-  std::unique_ptr<kv::Engine> engine;
-  std::unique_ptr<content::PlayDriver> driver;
-
-  explicit Attempt(int level) {
-    log.setStderr(false);
-    log.setLevel(kv::LogLevel::Error);
-    const std::string dir = (std::filesystem::temp_directory_path() / "korvath-bench-replay").string();
-    std::filesystem::remove_all(dir);
-    kv::ServicesConfig cfg;
-    cfg.dataDir = dir;
-    cfg.seed = 1;
-    cfg.log = &log;
-    engine = std::make_unique<kv::Engine>(kv::makeServices(cfg));
-    MConstants::ResetForNewRun();
-    content::PlayRequest request;
-    request.level = level;
-    request.unlock = true;
-    driver = std::make_unique<content::PlayDriver>(request);
-    driver->begin(*engine);
-  }
-  void frame() {
-    engine->frame(kFrame);
-    driver->frame(*engine);
-  }
+struct Attempt : bench::Attempt {
+  explicit Attempt(int level) : bench::Attempt(level, "korvath-bench-replay", false) {}
 };
 
 // The recorder's two calls of one fixed step, on a level 20 s in (the car
