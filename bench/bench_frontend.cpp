@@ -307,14 +307,18 @@ void BM_GameLevelFrame(benchmark::State& state) {
       state.SkipWithError("The level does not start");
       return;
     }
+    double worstStart = 0;  // the longest frame of the start sequence (the level's sounds start in it)
     for (int i = 0; i < 60 && !session.finished(); ++i) {  // through the start sequence
       window->pollEvents();
+      const auto t0 = Clock::now();
       session.frame(1.0 / 60.0);
       window->draw();
+      worstStart = std::max(worstStart, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     std::vector<double> sim, draw;
     std::size_t renderers = 0;
     int redraws = 0;  // frames that drew the still shadow casters again
+    double worst = 0;
     const double cpu0 = processCpuMs();
     for (auto _ : state) {
       if (session.finished()) {
@@ -329,6 +333,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
       const auto t2 = Clock::now();
       sim.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       draw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      worst = std::max(worst, sim.back() + draw.back());
       renderers = std::max(renderers, window->snapshot().draws.size());
       redraws += window->sceneStats().staticShadowsRedrawn ? 1 : 0;
     }
@@ -339,6 +344,8 @@ void BM_GameLevelFrame(benchmark::State& state) {
     state.counters["quality"] = static_cast<double>(window->quality());
     state.counters["scale"] = window->sceneStats().renderScale;
     state.counters["still_redraws"] = redraws;
+    state.counters["worst_start_ms"] = worstStart;
+    state.counters["worst_ms"] = worst;
     // CPU time of every thread of the process a frame (the rasterizer's
     // included): the work done, less swayed than the clock by a busy machine.
     state.counters["cpu_ms"] = (processCpuMs() - cpu0) / static_cast<double>(std::max<std::size_t>(draw.size(), 1));

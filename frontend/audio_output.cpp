@@ -5,6 +5,7 @@
 
 #include "engine/physics/rigidbody.h"
 #include "frontend/asset_paths.h"
+#include "frontend/music_synth.h"
 #include "frontend/sound_synth.h"
 
 namespace frontend {
@@ -44,6 +45,8 @@ AudioOutput::AudioOutput(kv::Log& log, std::vector<std::string> assetDirs, bool 
 }
 
 AudioOutput::~AudioOutput() {
+  stopPreparing_ = true;
+  if (preparer_.joinable()) preparer_.join();
   if (device_) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -55,11 +58,34 @@ void AudioOutput::callback(void* self, Uint8* stream, int bytes) {
   out->mixer_.mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
+namespace {
+std::shared_ptr<const PcmClip> shared(PcmClip clip) {
+  return clip.samples.empty() ? nullptr : std::make_shared<const PcmClip>(std::move(clip));
+}
+}  // namespace
+
+void AudioOutput::prepareGeneratedSounds() {
+  if (preparer_.joinable()) return;
+  std::vector<std::string> names = synthesizedMusicNames();
+  names.insert(names.end(), synthesizedClipNames().begin(), synthesizedClipNames().end());
+  std::erase_if(names, [this](const std::string& n) { return generated_.count(n) > 0; });
+  std::vector<std::promise<std::shared_ptr<const PcmClip>>> made(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) preparing_.emplace(names[i], made[i].get_future().share());
+  preparer_ = std::thread([names = std::move(names), made = std::move(made), &stop = stopPreparing_]() mutable {
+    for (std::size_t i = 0; i < names.size() && !stop; ++i) made[i].set_value(shared(synthesizeClip(names[i])));
+  });
+}
+
 std::shared_ptr<const PcmClip> AudioOutput::generated(const std::string& name) {
   auto it = generated_.find(name);
   if (it != generated_.end()) return it->second;
-  PcmClip clip = synthesizeClip(name);
-  std::shared_ptr<const PcmClip> pcm = clip.samples.empty() ? nullptr : std::make_shared<const PcmClip>(std::move(clip));
+  std::shared_ptr<const PcmClip> pcm;
+  if (auto p = preparing_.find(name); p != preparing_.end()) {
+    pcm = p->second.get();  // waits only while that one is still being made
+    preparing_.erase(p);
+  } else {
+    pcm = shared(synthesizeClip(name));
+  }
   generated_.emplace(name, pcm);
   return pcm;
 }

@@ -13,10 +13,18 @@
 // Clips come from their samples, else from their WAV file, else from the
 // generated sound of their name (see sound_synth.h). Without a sound device
 // the voices are kept all the same, but nothing mixes them.
+//
+// Some generated sounds take a tenth of a second to make (the music, the
+// engine and the other loops): prepareGeneratedSounds() makes them all on a
+// thread of its own, so that the frame a sound first plays in does not wait
+// for it (it waits only for one still being made).
 #include <SDL.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +44,9 @@ class AudioOutput {
   AudioOutput& operator=(const AudioOutput&) = delete;
 
   bool hasDevice() const { return device_ != 0; }
+  // Starts making every generated sound in the background, the music first
+  // (once; the thread stops early when the output goes away).
+  void prepareGeneratedSounds();
   // One frame: `seconds` of real time since the last sync (for the speeds
   // behind the Doppler shift).
   void sync(const SceneSnapshot& scene, const kv::AudioSettings& settings, float seconds);
@@ -81,6 +92,10 @@ class AudioOutput {
   std::unordered_map<const kv::AudioSource*, SourceState> sources_;
   std::unordered_map<const kv::AudioClip*, ClipEntry> clips_;
   std::unordered_map<std::string, std::shared_ptr<const PcmClip>> generated_;
+  // Sounds being made by the preparing thread, by name, until first asked for.
+  std::unordered_map<std::string, std::shared_future<std::shared_ptr<const PcmClip>>> preparing_;
+  std::atomic<bool> stopPreparing_{false};
+  std::thread preparer_;
   Listener listener_;
   bool listenerPlaced_ = false;
   float duck_ = 1;

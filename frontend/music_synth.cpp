@@ -171,6 +171,11 @@ PcmClip levelMusic() {
 
 }  // namespace
 
+const std::vector<std::string>& synthesizedMusicNames() {
+  static const std::vector<std::string> names{"music_menu", "music_level"};
+  return names;
+}
+
 PcmClip synthesizeMusic(const std::string& name) {
   if (name == "music_menu") return menuMusic();
   if (name == "music_level") return levelMusic();

@@ -5,6 +5,7 @@
 // points); notes that ring past the loop's end are folded back onto its
 // start, so the loop repeats without a seam.
 #include <string>
+#include <vector>
 
 #include "frontend/audio_mixer.h"
 
@@ -12,5 +13,7 @@ namespace frontend {
 
 // The music of that name, or an empty clip.
 PcmClip synthesizeMusic(const std::string& name);
+// The names synthesizeMusic knows, the menus' first.
+const std::vector<std::string>& synthesizedMusicNames();
 
 }  // namespace frontend

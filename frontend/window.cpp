@@ -124,6 +124,7 @@ Window::Window(kv::Engine& engine, WindowOptions options)
   followQuality();
   ui_ = std::make_unique<UiRenderer>(fonts_, *textures_);
   audio_ = std::make_unique<AudioOutput>(engine_.log(), options_.assetDirs, options_.sound);
+  audio_->prepareGeneratedSounds();
 
   for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) openController(i);
 

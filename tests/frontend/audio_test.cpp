@@ -402,5 +402,29 @@ TEST_F(AudioOutputTest, ClipsComeFromSamplesFilesOrTheirName) {
   EXPECT_TRUE(world.logs().contains("nowhere.wav"));
 }
 
+TEST_F(AudioOutputTest, SoundsMadeInTheBackgroundAreTheSoundsMadeOnDemand) {
+  audio.prepareGeneratedSounds();
+  audio.prepareGeneratedSounds();  // once
+  for (const char* name : {"music_menu", "engine", "checkpoint"}) {
+    SCOPED_TRACE(name);
+    auto clip = std::make_shared<kv::AudioClip>();
+    clip->name = name;
+    auto pcm = audio.pcmFor(clip);
+    ASSERT_NE(pcm, nullptr);
+    const PcmClip direct = synthesizeClip(name);
+    EXPECT_EQ(pcm->samples, direct.samples);
+    EXPECT_EQ(pcm->loopStart, direct.loopStart);
+    EXPECT_EQ(pcm->loopEnd, direct.loopEnd);
+    EXPECT_EQ(audio.pcmFor(clip), pcm) << "kept";
+  }
+  auto unknown = std::make_shared<kv::AudioClip>();
+  unknown->name = "no_such_sound";
+  EXPECT_EQ(audio.pcmFor(unknown), nullptr);
+  // An output that goes away while its sounds are still being made stops
+  // the making (the destructor joins the thread).
+  AudioOutput brief(world.log(), {world.dataDir().path()}, false);
+  brief.prepareGeneratedSounds();
+}
+
 }  // namespace
 }  // namespace frontend
