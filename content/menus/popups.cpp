@@ -70,11 +70,12 @@ void settings(MenuBuild& b) {
   auto& picker = graphics.AddComponent<QualityPicker>();
   ui::label(e, graphics, "Caption", ui::centered(-215, 0, 170, 44), "GRAPHICS", look::small).alignment =
       kv::TextAnchor::MiddleLeft;
-  const char* levels[3] = {"LOW", "MEDIUM", "HIGH"};
-  const char* levelNames[3] = {"Low", "Medium", "High"};
-  for (int i = 0; i < 3; ++i) {
-    auto& button = ui::button(e, graphics, levelNames[i], ui::centered(-40 + 140.0f * i, 0, 130, 40), levels[i],
-                              look::neutral, &picker, "SetQuality", i, look::small);
+  // AUTO leaves the choice to the window (what its renderer draws well).
+  const char* levels[4] = {"AUTO", "LOW", "MEDIUM", "HIGH"};
+  const char* levelNames[4] = {"Auto", "Low", "Medium", "High"};
+  for (int i = 0; i < 4; ++i) {
+    auto& button = ui::button(e, graphics, levelNames[i], ui::centered(-68 + 105.0f * i, 0, 100, 40), levels[i],
+                              look::neutral, &picker, "SetQuality", i - 1, look::small);
     picker.buttons[static_cast<std::size_t>(i)] = button.gameObject().GetComponent<kv::Image>();
   }
   closeButton(b, pop, 0);

@@ -21,8 +21,8 @@ void QualityPicker::SetQuality(int level) {
 void QualityPicker::refresh() {
   auto& prefs = engine().services().prefs;
   const int chosen = prefs ? static_cast<int>(kv::graphicsQualityFrom(prefs->GetInt(kv::kGraphicsQualityPref, -1))) : -1;
-  for (int i = 0; i < 3; ++i)
-    if (kv::Image* img = buttons[static_cast<std::size_t>(i)].getIfAlive()) img->color = i == chosen ? chosenColor : otherColor;
+  for (int i = 0; i < 4; ++i)  // button i stands for level i - 1 (Auto is -1)
+    if (kv::Image* img = buttons[static_cast<std::size_t>(i)].getIfAlive()) img->color = i - 1 == chosen ? chosenColor : otherColor;
 }
 
 }  // namespace content::menus

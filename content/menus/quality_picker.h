@@ -1,8 +1,8 @@
 #pragma once
-// The settings popup's graphics row: LOW, MEDIUM and HIGH buttons that keep
-// the player's choice in the preference store (the window draws with it from
-// the next frame). The chosen one is lit; with no choice stored the window
-// picks from its renderer and no button is lit.
+// The settings popup's graphics row: AUTO, LOW, MEDIUM and HIGH buttons that
+// keep the player's choice in the preference store (the window draws with it
+// from the next frame). The chosen one is lit; AUTO clears the choice, and the
+// window picks from its renderer again.
 #include <array>
 
 #include "engine/core/engine.h"
@@ -14,11 +14,11 @@ class QualityPicker : public kv::Component {
  public:
   QualityPicker();
 
-  std::array<kv::Ref<kv::Image>, 3> buttons;  // Low, Medium, High
+  std::array<kv::Ref<kv::Image>, 4> buttons;  // Auto, Low, Medium, High
   kv::Color chosenColor{0.2f, 0.72f, 0.35f, 1}, otherColor{0.3f, 0.33f, 0.4f, 1};
 
   void OnEnable() override { refresh(); }
-  // 0 low, 1 medium, 2 high; anything else clears the choice.
+  // 0 low, 1 medium, 2 high; anything else (AUTO sends -1) clears the choice.
   void SetQuality(int level);
 
  private:

@@ -197,14 +197,20 @@ TEST(MenuFlows, GraphicsRowKeepsThePlayersQualityAndLightsIt) {
   auto lit = [&](const char* name) {
     return m.ui.object(row + name)->GetComponent<kv::Image>()->color.g > 0.6f;
   };
-  EXPECT_FALSE(lit("Low") || lit("Medium") || lit("High")) << "no choice yet: the renderer's default";
+  EXPECT_TRUE(lit("Auto")) << "no choice yet: the renderer's default";
+  EXPECT_FALSE(lit("Low") || lit("Medium") || lit("High"));
   m.press(row + "Low");
   EXPECT_TRUE(lit("Low"));
+  EXPECT_FALSE(lit("Auto"));
   m.press(row + "High");
   EXPECT_TRUE(lit("High"));
   EXPECT_FALSE(lit("Low"));
-  kv::PreferenceStore prefs(m.w.dataDir().file(kv::PreferenceStore::kFileName), m.w.log());
-  EXPECT_EQ(prefs.GetInt(kv::kGraphicsQualityPref, -1), 2) << "kept for the next run";
+  const std::string prefsFile = m.w.dataDir().file(kv::PreferenceStore::kFileName);
+  EXPECT_EQ(kv::PreferenceStore(prefsFile, m.w.log()).GetInt(kv::kGraphicsQualityPref, -1), 2) << "kept for the next run";
+  m.press(row + "Auto");
+  EXPECT_TRUE(lit("Auto"));
+  EXPECT_FALSE(lit("High"));
+  EXPECT_FALSE(kv::PreferenceStore(prefsFile, m.w.log()).HasKey(kv::kGraphicsQualityPref)) << "back to the renderer's choice";
 }
 
 TEST(MenuFlows, ShowroomDrivesTheOldVehicleOutAndTheNewOneIn) {
