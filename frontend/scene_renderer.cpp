@@ -537,6 +537,12 @@ bool SceneRenderer::reachesAnyPointLight(const Item& it) const {
   return false;
 }
 
+bool SceneRenderer::reachesShadowArea(const Item& it) const {
+  if (!shadowsActive_) return false;
+  const glm::vec2 away{it.center.x - shadowCenter_.x, it.center.z - shadowCenter_.z};
+  return glm::length(away) < it.radius + options_.shadowRadius;
+}
+
 void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transparent) {
   if (transparent) {
     glEnable(GL_BLEND);
@@ -555,6 +561,7 @@ void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool transp
     if ((contactGroundOnly && !it->ground) || !reachesAnyVehicle(*it))
       features &= ~(static_cast<unsigned>(Contact) | 3u << ContactCountShift);
     if (!reachesAnyPointLight(*it)) features &= ~(static_cast<unsigned>(Points) | 3u << PointCountShift);
+    if (!reachesShadowArea(*it)) features &= ~static_cast<unsigned>(Shadows | OneTap | StillMap);
     Surface& s = surface(features);
     if (&s != current) {
       s.program.use();
@@ -801,6 +808,13 @@ void SceneRenderer::render(const SceneSnapshot& scene, const kv::RenderSettings&
     if (a->ground != b->ground) return b->ground;
     return a->ground ? a->radius < b->radius : a->depth < b->depth;
   });
+  // Surfaces wholly outside the shadowed area go first: they sample no
+  // shadow map, so a software rasterizer need not finish this frame's
+  // shadow pass before taking them, and this thread prepares them while it
+  // does (a draw that samples the map waits for the pass: about a
+  // millisecond a frame).
+  std::stable_partition(opaque.begin(), opaque.end(),
+                        [this](const Item* it) { return !it->ground && !reachesShadowArea(*it); });
   std::sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
 
   glEnable(GL_DEPTH_TEST);

@@ -147,9 +147,11 @@ class SceneRenderer {
   void presentSceneTarget(int width, int height);
   void drawSky(const kv::RenderSettings& settings, const kv::Camera& camera, const glm::mat4& invViewProj, const Sun& sun);
   // Surfaces out of every vehicle's or point light's reach are drawn by a
-  // variant without that loop.
+  // variant without that loop, and those wholly outside the sun-shadowed
+  // area by one that samples no shadow map.
   bool reachesAnyVehicle(const Item& it) const;
   bool reachesAnyPointLight(const Item& it) const;
+  bool reachesShadowArea(const Item& it) const;
   void drawItems(const std::vector<const Item*>& items, bool transparent);
   void prepareFrame(const SceneSnapshot& scene, const kv::RenderSettings& settings, const glm::mat4& viewProj,
                     glm::vec3 cameraPos, const Sun& sun);
