@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/asset_paths.h"
+#include "frontend/mip_chain.h"
 
 namespace frontend {
 
@@ -21,7 +22,14 @@ void uploadRgba(GLuint texture, int width, int height, const unsigned char* rgba
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels made here rather than by glGenerateMipmap: a software
+  // rasterizer draws those, finishing the frame's pending work first (5-110
+  // ms a texture, each the first time it is met in a frame).
+  RgbaLevel level{width, height, std::move(flipped)};
+  for (GLint i = 1; level.width > 1 || level.height > 1; ++i) {
+    level = halfLevel(level.rgba.data(), level.width, level.height);
+    glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.rgba.data());
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
