@@ -1,6 +1,7 @@
 #include "frontend/audio_output.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "engine/physics/rigidbody.h"
@@ -76,12 +77,22 @@ void AudioOutput::prepareGeneratedSounds() {
   });
 }
 
+bool AudioOutput::stillBeingMade(const kv::AudioClip& clip) const {
+  if (!clip.samples.empty() || !clip.path.empty()) return false;
+  auto p = preparing_.find(clip.name);
+  return p != preparing_.end() && p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 std::shared_ptr<const PcmClip> AudioOutput::generated(const std::string& name) {
   auto it = generated_.find(name);
   if (it != generated_.end()) return it->second;
   std::shared_ptr<const PcmClip> pcm;
   if (auto p = preparing_.find(name); p != preparing_.end()) {
-    pcm = p->second.get();  // waits only while that one is still being made
+    // Not made yet: made here as well, rather than waiting behind the
+    // longer ones the thread makes first (what asks early are the short
+    // sounds played once; loops wait for theirs, see syncSource).
+    const bool ready = p->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    pcm = ready ? p->second.get() : shared(synthesizeClip(name));
     preparing_.erase(p);
   } else {
     pcm = shared(synthesizeClip(name));
@@ -253,6 +264,15 @@ void AudioOutput::syncSource(kv::AudioSource& s, float seconds) {
   }
   if (restarted || st.clip != s.clip.get() || (!st.voice && !st.ended)) {
     if (st.voice) mixer_.stop(st.voice);
+    st.voice = 0;
+    // A loop whose generated sound is still being made (the music, the
+    // engine) starts in the frame it is ready, rather than holding this one
+    // up for it.
+    if (s.loop && stillBeingMade(*s.clip)) {
+      st.clip = s.clip.get();
+      st.ended = false;
+      return;
+    }
     st.voice = mixer_.play(pcmFor(s.clip), params);
     st.clip = s.clip.get();
     // A loop that found no free voice tries again next frame; a clip played

@@ -17,7 +17,9 @@
 // Some generated sounds take a tenth of a second to make (the music, the
 // engine and the other loops): prepareGeneratedSounds() makes them all on a
 // thread of its own, so that the frame a sound first plays in does not wait
-// for it (it waits only for one still being made).
+// for it: a loop still being made starts in the frame it is ready, and a
+// sound played once that is not ready yet is made on the spot (those take a
+// millisecond or less).
 #include <SDL.h>
 
 #include <atomic>
@@ -83,6 +85,8 @@ class AudioOutput {
   Mixer::Params paramsOf(const kv::AudioSource& s, const SourceState& st) const;
   std::shared_ptr<const PcmClip> loadWav(const std::string& path, const std::string& label);
   std::shared_ptr<const PcmClip> generated(const std::string& name);
+  // A generated sound the preparing thread has not finished yet.
+  bool stillBeingMade(const kv::AudioClip& clip) const;
   static void callback(void* self, Uint8* stream, int bytes);
 
   kv::Log& log_;

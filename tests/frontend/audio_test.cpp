@@ -420,6 +420,16 @@ TEST_F(AudioOutputTest, SoundsMadeInTheBackgroundAreTheSoundsMadeOnDemand) {
   auto unknown = std::make_shared<kv::AudioClip>();
   unknown->name = "no_such_sound";
   EXPECT_EQ(audio.pcmFor(unknown), nullptr);
+  // A loop asked for while its sound is still being made starts once it is.
+  auto music = std::make_shared<kv::AudioClip>();
+  music->name = "music_level";
+  source->clip = music;
+  source->loop = true;
+  source->Play();
+  sync();
+  ASSERT_NE(audio.pcmFor(music), nullptr);  // taken from the thread, or made here if it is not done
+  sync();
+  EXPECT_EQ(audio.mixer().voiceCount(), 1u);
   // An output that goes away while its sounds are still being made stops
   // the making (the destructor joins the thread).
   AudioOutput brief(world.log(), {world.dataDir().path()}, false);
