@@ -77,6 +77,10 @@ void AudioOutput::prepareGeneratedSounds() {
   });
 }
 
+void AudioOutput::waitForGeneratedSounds() const {
+  for (const auto& [name, made] : preparing_) made.wait();
+}
+
 bool AudioOutput::stillBeingMade(const kv::AudioClip& clip) const {
   if (!clip.samples.empty() || !clip.path.empty()) return false;
   auto p = preparing_.find(clip.name);

@@ -49,6 +49,9 @@ class AudioOutput {
   // Starts making every generated sound in the background, the music first
   // (once; the thread stops early when the output goes away).
   void prepareGeneratedSounds();
+  // Until every sound being prepared is made (for tests that listen from
+  // the first frame, whatever the machine's speed).
+  void waitForGeneratedSounds() const;
   // One frame: `seconds` of real time since the last sync (for the speeds
   // behind the Doppler shift).
   void sync(const SceneSnapshot& scene, const kv::AudioSettings& settings, float seconds);

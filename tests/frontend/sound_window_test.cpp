@@ -100,6 +100,7 @@ TEST_F(SoundWindow, EngineSkidOpponentPassAndMuteAsRecorded) {
   KV_NEEDS_DISPLAY();
   open();
   if (!window->hasSound()) GTEST_SKIP() << "SDL has no disk audio driver here";
+  window->audio().waitForGeneratedSounds();  // a loop starts once its sound is made
   kv::Engine& e = world.engine();
   auto& ground = e.createObject("Ground");
   ground.layer = kv::layers::Ground;
