@@ -93,8 +93,8 @@ std::shared_ptr<const PcmClip> AudioOutput::generated(const std::string& name) {
   std::shared_ptr<const PcmClip> pcm;
   if (auto p = preparing_.find(name); p != preparing_.end()) {
     // Not made yet: made here as well, rather than waiting behind the
-    // longer ones the thread makes first (what asks early are the short
-    // sounds played once; loops wait for theirs, see syncSource).
+    // longer ones the thread makes first (what asks this early are the short
+    // sounds played once; a loop starts once its own is ready, see syncSource).
     const bool ready = p->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     pcm = ready ? p->second.get() : shared(synthesizeClip(name));
     preparing_.erase(p);

@@ -23,8 +23,8 @@ void uploadRgba(GLuint texture, int width, int height, const unsigned char* rgba
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
   // The smaller levels made here rather than by glGenerateMipmap: a software
-  // rasterizer draws those, finishing the frame's pending work first (5-110
-  // ms a texture, each the first time it is met in a frame).
+  // rasterizer draws those after finishing the frame's pending work (about 5
+  // ms a texture met in the middle of a frame, 110 ms for the first one).
   RgbaLevel level{width, height, std::move(flipped)};
   for (GLint i = 1; level.width > 1 || level.height > 1; ++i) {
     level = halfLevel(level.rgba.data(), level.width, level.height);
