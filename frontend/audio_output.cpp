@@ -63,6 +63,10 @@ namespace {
 std::shared_ptr<const PcmClip> shared(PcmClip clip) {
   return clip.samples.empty() ? nullptr : std::make_shared<const PcmClip>(std::move(clip));
 }
+
+bool made(const std::shared_future<std::shared_ptr<const PcmClip>>& f) {
+  return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 }  // namespace
 
 void AudioOutput::prepareGeneratedSounds() {
@@ -78,13 +82,13 @@ void AudioOutput::prepareGeneratedSounds() {
 }
 
 void AudioOutput::waitForGeneratedSounds() const {
-  for (const auto& [name, made] : preparing_) made.wait();
+  for (const auto& [name, sound] : preparing_) sound.wait();
 }
 
 bool AudioOutput::stillBeingMade(const kv::AudioClip& clip) const {
   if (!clip.samples.empty() || !clip.path.empty()) return false;
   auto p = preparing_.find(clip.name);
-  return p != preparing_.end() && p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  return p != preparing_.end() && !made(p->second);
 }
 
 std::shared_ptr<const PcmClip> AudioOutput::generated(const std::string& name) {
@@ -95,8 +99,7 @@ std::shared_ptr<const PcmClip> AudioOutput::generated(const std::string& name) {
     // Not made yet: made here as well, rather than waiting behind the
     // longer ones the thread makes first (what asks this early are the short
     // sounds played once; a loop starts once its own is ready, see syncSource).
-    const bool ready = p->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    pcm = ready ? p->second.get() : shared(synthesizeClip(name));
+    pcm = made(p->second) ? p->second.get() : shared(synthesizeClip(name));
     preparing_.erase(p);
   } else {
     pcm = shared(synthesizeClip(name));
