@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <curl/curl.h>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
@@ -19,6 +20,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr std::size_t kMaxEventFileBytes = 64u * 1024u;
+// How much of a collector's answer is kept to give its reason in the log.
+constexpr std::size_t kMaxReasonBytes = 200;
+constexpr std::uint64_t kTopSeq = std::numeric_limits<std::uint64_t>::max();
 
 // "00000000000000000017.json" → 17; 0 for any other name.
 std::uint64_t sequenceOf(const std::string& fileName) {
@@ -46,7 +50,20 @@ std::string newQueueId() {
   return id;
 }
 
-size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
+// Keeps the first bytes of the answer; the rest is read and discarded.
+size_t keepBodyStart(char* data, size_t size, size_t count, void* out) {
+  auto& body = *static_cast<std::string*>(out);
+  const size_t n = size * count;
+  if (body.size() < kMaxReasonBytes + 1) body.append(data, std::min(n, kMaxReasonBytes + 1 - body.size()));
+  return n;
+}
+
+// The collector's reason as one bounded line (the log escapes control characters).
+std::string reasonOf(std::string body) {
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ')) body.pop_back();
+  if (body.size() > kMaxReasonBytes) body = body.substr(0, kMaxReasonBytes) + "...";
+  return body.empty() ? std::string("no reason given") : "\"" + body + "\"";
+}
 
 int abortWhenStopping(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
@@ -77,6 +94,7 @@ AnalyticsDelivery::AnalyticsDelivery(Log& log, AnalyticsDeliveryConfig config)
     if (auto r = writeFileAtomically(idPath, queueId_); !r)
       log_.warning("Analytics queue id not saved: " + r.error);
   }
+  batchLimit_ = std::max<std::size_t>(1, config_.batchSize);
   worker_ = std::thread([this] { run(); });
 }
 
@@ -113,6 +131,32 @@ std::uint64_t AnalyticsDelivery::delivered() const {
 std::uint64_t AnalyticsDelivery::dropped() const {
   std::lock_guard lock(mutex_);
   return dropped_;
+}
+
+std::uint64_t AnalyticsDelivery::refused() const {
+  std::lock_guard lock(mutex_);
+  return refused_;
+}
+
+std::string AnalyticsDelivery::queueId() const {
+  std::lock_guard lock(mutex_);
+  return queueId_;
+}
+
+// The sequence numbers of this queue cannot go on: the events from now on
+// go under a new queue id, whose numbers start again at 1 without meeting
+// any the collector has seen.
+void AnalyticsDelivery::startNewQueue(const std::string& why) {
+  std::string id = newQueueId();
+  if (auto r = writeFileAtomically(config_.queueDir + "/" + kIdFile, id); !r)
+    log_.warning("Analytics queue id not saved: " + r.error);
+  if (auto r = writeFileAtomically(config_.queueDir + "/" + kAckFile, "0"); !r)
+    log_.warning("Analytics queue: acknowledgement not reset: " + r.error);
+  log_.warning("Analytics queue: " + why + "; the events from now on go as queue " + id);
+  acked_ = 0;
+  nextSeq_ = 1;
+  std::lock_guard lock(mutex_);
+  queueId_ = std::move(id);
 }
 
 bool AnalyticsDelivery::waitUntilDelivered(double maxSeconds) {
@@ -162,7 +206,17 @@ void AnalyticsDelivery::recover() {
       found.push_back(seq);
   }
   std::sort(found.begin(), found.end());
-  nextSeq_ = std::max(acked, found.empty() ? 0 : found.back()) + 1;
+  acked_ = acked;
+  const std::uint64_t top = std::max(acked, found.empty() ? 0 : found.back());
+  if (top == kTopSeq) {
+    for (std::uint64_t seq : found) fs::remove(eventPath(seq), ec);
+    if (!found.empty())
+      log_.warning("Analytics queue: " + std::to_string(found.size()) + " events numbered at the top dropped");
+    found.clear();
+    startNewQueue("sequence numbers used up");
+  } else {
+    nextSeq_ = top + 1;
+  }
   {
     std::lock_guard lock(mutex_);
     onDisk_.assign(found.begin(), found.end());
@@ -213,12 +267,13 @@ void AnalyticsDelivery::enforceBound() {
   dropped_ += drop.size();
 }
 
-bool AnalyticsDelivery::post(const std::string& body, std::string& error) {
+AnalyticsDelivery::Answer AnalyticsDelivery::post(const std::string& body, std::string& error) {
   CURL* curl = curl_easy_init();
   if (!curl) {
     error = "libcurl cannot make a request";
-    return false;
+    return Answer::Failed;
   }
+  std::string answer;
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
   curl_easy_setopt(curl, CURLOPT_URL, config_.collectorUrl.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -227,7 +282,8 @@ bool AnalyticsDelivery::post(const std::string& body, std::string& error) {
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(config_.requestTimeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBodyStart);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopFlag_);
@@ -238,13 +294,34 @@ bool AnalyticsDelivery::post(const std::string& body, std::string& error) {
   curl_easy_cleanup(curl);
   if (code != CURLE_OK) {
     error = curl_easy_strerror(code);
-    return false;
+    return Answer::Failed;
   }
-  if (status < 200 || status > 299) {
-    error = "the collector answered " + std::to_string(status);
-    return false;
+  if (status >= 200 && status <= 299) return Answer::Acknowledged;
+  error = "the collector answered " + std::to_string(status);
+  // 408 and 429 ask to try again later; any other 4xx says the batch itself
+  // is at fault, and sending it again cannot change the answer.
+  if (status >= 400 && status <= 499 && status != 408 && status != 429) {
+    error += ": " + reasonOf(std::move(answer));
+    return status == 413 ? Answer::TooLarge : Answer::Refused;
   }
-  return true;
+  return Answer::Failed;
+}
+
+// Acknowledged or refused: the events are done with. The acknowledgement is
+// recorded before their files go; when it cannot be, the files stay (the next
+// run sends them again, as repeats a collector removes) so that their
+// sequence numbers are never given to other events.
+void AnalyticsDelivery::markDone(const std::vector<std::uint64_t>& seqs) {
+  if (auto r = writeFileAtomically(config_.queueDir + "/" + kAckFile, std::to_string(seqs.back())); !r) {
+    log_.error("Analytics queue: acknowledgement not recorded: " + r.error + "; " + std::to_string(seqs.size()) +
+               " events kept on disk");
+  } else {
+    acked_ = seqs.back();
+    std::error_code ec;
+    for (std::uint64_t seq : seqs) fs::remove(eventPath(seq), ec);
+  }
+  std::lock_guard lock(mutex_);
+  onDisk_.erase(onDisk_.begin(), onDisk_.begin() + static_cast<std::ptrdiff_t>(seqs.size()));
 }
 
 // Sends the oldest events; true when the collector acknowledged them.
@@ -252,7 +329,7 @@ bool AnalyticsDelivery::sendBatch() {
   std::vector<std::uint64_t> seqs;
   {
     std::lock_guard lock(mutex_);
-    const std::size_t n = std::min(config_.batchSize, onDisk_.size());
+    const std::size_t n = std::min(batchLimit_, onDisk_.size());
     seqs.assign(onDisk_.begin(), onDisk_.begin() + static_cast<std::ptrdiff_t>(n));
   }
   json events = json::array();
@@ -273,7 +350,14 @@ bool AnalyticsDelivery::sendBatch() {
 
   std::string error;
   const json body = {{"queue", queueId_}, {"events", events}};
-  if (!events.empty() && !post(body.dump(-1, ' ', false, json::error_handler_t::replace), error)) {
+  const Answer answer =
+      events.empty() ? Answer::Acknowledged : post(body.dump(-1, ' ', false, json::error_handler_t::replace), error);
+  if (answer == Answer::TooLarge && seqs.size() > 1) {
+    batchLimit_ = seqs.size() / 2;
+    log_.warning("Analytics delivery: " + error + "; sending " + std::to_string(batchLimit_) + " events a batch");
+    return false;
+  }
+  if (answer == Answer::Failed) {
     if (stopFlag_.load()) return false;  // cancelled by the shutdown: no back-off to report
     backoff_ = backoff_ == 0 ? config_.retryInitialSeconds : std::min(config_.retryMaxSeconds, backoff_ * 2);
     nextAttempt_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(backoff_));
@@ -281,17 +365,17 @@ bool AnalyticsDelivery::sendBatch() {
                  std::to_string(queued()) + " events queued, next try in " + seconds(backoff_) + " s");
     return false;
   }
-  // Acknowledged: record it before removing the files.
-  if (auto r = writeFileAtomically(config_.queueDir + "/" + kAckFile, std::to_string(seqs.back())); !r)
-    log_.error("Analytics queue: acknowledgement not recorded: " + r.error);
-  std::error_code ec;
-  for (std::uint64_t seq : seqs) fs::remove(eventPath(seq), ec);
+  const std::size_t sent = seqs.size() - unreadable.size();
+  if (answer != Answer::Acknowledged)
+    log_.error("Analytics batch of " + std::to_string(sent) + " events refused by " + config_.collectorUrl + " (" +
+               error + "); dropped");
+  markDone(seqs);
   if (backoff_ != 0) log_.info("Analytics delivery to " + config_.collectorUrl + " resumed");
   backoff_ = 0;
+  batchLimit_ = std::max<std::size_t>(1, config_.batchSize);
   nextAttempt_ = Clock::now();
   std::lock_guard lock(mutex_);
-  onDisk_.erase(onDisk_.begin(), onDisk_.begin() + static_cast<std::ptrdiff_t>(seqs.size()));
-  delivered_ += seqs.size() - unreadable.size();
+  (answer == Answer::Acknowledged ? delivered_ : refused_) += sent;
   // The rest of a long queue follows at once.
   oldestSince_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(config_.flushDelaySeconds));

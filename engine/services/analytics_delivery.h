@@ -8,10 +8,18 @@
 // ("t" is the service's time stamp, "wall" the Unix time it was handed in).
 // A 2xx answer acknowledges the batch: its sequence number is recorded in
 // the queue's "acked" file before the batch's files are removed, so a crash
-// between the two never sends an acknowledged event again. An unanswered or
-// refused batch stays queued and is retried with exponential back-off; the
-// queue survives restarts and offline play. The queue is bounded: when full,
-// the oldest events are dropped and the count is logged.
+// between the two never sends an acknowledged event again. A 4xx answer is
+// the collector's final word on a batch it cannot take: its reason is logged,
+// the events counted as refused and dropped the same way. An unanswered
+// batch, a 5xx, 408 or 429 stays queued and is retried with exponential
+// back-off; the queue survives restarts and offline play. A 413 (the batch
+// too large) is retried at once in halves, so the one event the collector
+// cannot take does not take the others with it. The queue is bounded: when
+// full, the oldest events are dropped and the count is logged.
+// A sequence number names one event for good, so that the collector's
+// removal of repeats by (queue, seq) never removes a new event: a file is
+// removed only once the acknowledgement covering it is on disk, and a
+// counter that cannot go on (at the top of its range) starts a new queue id.
 // enqueue() is thread-safe and cheap; all file and network work happens on
 // the worker thread.
 #include <atomic>
@@ -64,7 +72,8 @@ class AnalyticsDelivery {
   std::size_t queued() const;
   std::uint64_t delivered() const;
   std::uint64_t dropped() const;
-  const std::string& queueId() const { return queueId_; }
+  std::uint64_t refused() const;
+  std::string queueId() const;
 
   // True for the collector addresses the delivery accepts (http, https).
   static bool isCollectorUrl(const std::string& url);
@@ -74,6 +83,7 @@ class AnalyticsDelivery {
 
   void run();
   void recover();
+  void startNewQueue(const std::string& why);
   struct Pending {
     AnalyticsEvent event;
     double wall = 0;
@@ -81,12 +91,14 @@ class AnalyticsDelivery {
   void persist(std::vector<Pending>& events);
   void enforceBound();
   bool sendBatch();
-  bool post(const std::string& body, std::string& error);
+  enum class Answer { Acknowledged, Refused, TooLarge, Failed };
+  Answer post(const std::string& body, std::string& error);
+  void markDone(const std::vector<std::uint64_t>& seqs);
   std::string eventPath(std::uint64_t seq) const;
 
   Log& log_;
   const AnalyticsDeliveryConfig config_;
-  std::string queueId_;
+  std::string queueId_;  // changed by the worker only, under mutex_
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -97,9 +109,12 @@ class AnalyticsDelivery {
   bool recovered_ = false;
   std::uint64_t delivered_ = 0;
   std::uint64_t dropped_ = 0;
+  std::uint64_t refused_ = 0;
 
   // Worker only.
+  std::uint64_t acked_ = 0;  // read by the constructor, then the worker's
   std::uint64_t nextSeq_ = 1;
+  std::size_t batchLimit_ = 0;  // below batchSize after a 413
   double backoff_ = 0;
   Clock::time_point nextAttempt_{};
   Clock::time_point oldestSince_{};

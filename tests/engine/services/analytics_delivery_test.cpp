@@ -9,7 +9,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <mutex>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
@@ -32,8 +35,9 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-// A collector: records every batch it is posted and answers `status`.
-// `hold` makes it keep the next request unanswered until release().
+// A collector: records every batch it is posted and answers 200, or the
+// answers queued with answerNext() first. holdNext() makes it keep the next
+// request unanswered until release().
 class Collector {
  public:
   explicit Collector(int port = 0) {
@@ -48,7 +52,12 @@ class Collector {
       }
       batches_.push_back(json::parse(req.body));
       changed_.notify_all();
-      res.status = status_;
+      res.status = 200;
+      if (!answers_.empty()) {
+        res.status = answers_.front().first;
+        res.set_content(answers_.front().second, "text/plain");
+        answers_.pop_front();
+      }
     });
     port_ = port ? (server_.bind_to_port("127.0.0.1", port) ? port : -1) : server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the collector cannot listen");
@@ -70,6 +79,10 @@ class Collector {
   bool waitHeld(double seconds) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return held_; });
+  }
+  void answerNext(int status, std::string body = "") {
+    std::lock_guard lock(mutex_);
+    answers_.emplace_back(status, std::move(body));
   }
   void release() {
     std::lock_guard lock(mutex_);
@@ -104,7 +117,7 @@ class Collector {
   std::condition_variable changed_;
   int requests_ = 0;
   bool hold_ = false, held_ = false;
-  int status_ = 200;
+  std::deque<std::pair<int, std::string>> answers_;
   std::vector<json> batches_;
   std::vector<std::string> contentTypes_;
 };
@@ -336,6 +349,115 @@ TEST(AnalyticsDelivery, AcknowledgedEventsLeftOnDiskAreNotSentAgain) {
   delivery.enqueue(numbered(5));
   ASSERT_TRUE(delivery.waitUntilDelivered(10));
   EXPECT_EQ(collector.received("level_index"), range(3, 5));
+}
+
+// A 4xx answer is the collector's final word on a batch: the events are
+// dropped and counted, its reason logged escaped and cut short, and the next
+// batch goes out. A 5xx, or 429/408 (try again later), is retried; a 413
+// (too large) is sent again in halves.
+TEST(AnalyticsDelivery, ARefusedBatchIsDroppedAndOthersAreRetried) {
+  struct Case {
+    int status;
+    bool final;
+  };
+  for (const Case c : {Case{400, true}, Case{422, true}, Case{500, false}, Case{503, false}, Case{429, false},
+                       Case{408, false}, Case{413, false}}) {
+    SCOPED_TRACE(c.status);
+    test::ScratchDir dir;
+    Collector collector;
+    collector.answerNext(c.status, "unknown event \x1b[31mlevel_strat\n" + std::string(5000, 'x'));
+    Log log;
+    log.setStderr(false);
+    LogCapture logs(log);
+    {
+      AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+      for (int i = 1; i <= 8; ++i) delivery.enqueue(numbered(i));
+      ASSERT_TRUE(delivery.waitUntilDelivered(10));
+      EXPECT_EQ(delivery.refused(), c.final ? 4u : 0u);
+      EXPECT_EQ(delivery.delivered(), c.final ? 4u : 8u);
+    }
+    if (c.final) {
+      EXPECT_EQ(collector.received("level_index"), range(1, 8));
+      ASSERT_EQ(logs.count("refused"), 1u);
+      for (const LogRecord& r : logs.records()) {
+        if (r.message.find("refused") == std::string::npos) continue;
+        EXPECT_NE(r.message.find(std::to_string(c.status)), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("unknown event \\x1b[31mlevel_strat\\n"), std::string::npos) << r.message;
+        EXPECT_LT(r.message.size(), 600u) << "the reason is cut short";
+      }
+    } else {
+      std::vector<std::string> resent = range(1, 4);
+      for (const std::string& i : range(1, 8)) resent.push_back(i);
+      EXPECT_EQ(collector.received("level_index"), resent);
+      EXPECT_FALSE(logs.contains("refused"));
+    }
+    // A refused batch is not sent again by the next run either.
+    AnalyticsDelivery again(log, quickConfig(collector.url(), dir.path()));
+    ASSERT_TRUE(again.waitUntilDelivered(10));
+    EXPECT_EQ(again.queued(), 0u);
+  }
+}
+
+// Every event received, by queue and sequence number; fails the test when
+// one (queue, seq) stands for two different events.
+std::map<std::pair<std::string, std::uint64_t>, json> byKey(Collector& collector) {
+  std::map<std::pair<std::string, std::uint64_t>, json> seen;
+  for (const json& b : collector.batches())
+    for (const json& e : b.at("events")) {
+      const auto key = std::make_pair(b.at("queue").get<std::string>(), e.at("seq").get<std::uint64_t>());
+      EXPECT_NE(key.second, 0u);
+      auto [it, added] = seen.emplace(key, e);
+      if (!added) {
+        EXPECT_EQ(it->second.at("params"), e.at("params")) << "sequence number " << key.second << " reused";
+      }
+    }
+  return seen;
+}
+
+// A sequence number names one event for good: when the acknowledgement
+// cannot be recorded, the events are kept (and sent again, as repeats the
+// collector removes) rather than numbered anew; a counter at its top starts
+// a new queue instead of wrapping round.
+TEST(AnalyticsDelivery, ASequenceNumberIsNeverReused) {
+  Collector collector;
+  Log log;
+  log.setStderr(false);
+  {
+    SCOPED_TRACE("the acknowledgement cannot be written");
+    test::ScratchDir dir;
+    // A directory where the file should be: every replacement of it fails.
+    std::filesystem::create_directories(dir.file(AnalyticsDelivery::kAckFile) + "/in-the-way");
+    for (int run = 0; run < 2; ++run) {
+      AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+      for (int i = 1; i <= 4; ++i) delivery.enqueue(numbered(run * 4 + i));
+      ASSERT_TRUE(delivery.waitUntilDelivered(10));
+    }
+    std::set<std::string> indices;
+    for (const auto& [key, e] : byKey(collector)) indices.insert(e.at("params").at("level_index").get<std::string>());
+    EXPECT_EQ(indices.size(), 8u) << "all eight events arrived, each under a number of its own";
+  }
+  {
+    SCOPED_TRACE("the counter is at its top");
+    test::ScratchDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file(AnalyticsDelivery::kIdFile), "00112233445566ff"));
+    ASSERT_TRUE(writeFileAtomically(dir.file(AnalyticsDelivery::kAckFile), "18446744073709551615"));
+    std::string newId;
+    for (int run = 0; run < 2; ++run) {
+      const std::size_t before = collector.batches().size();
+      AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+      for (int i = 1; i <= 3; ++i) delivery.enqueue(numbered(100 + run * 3 + i));
+      ASSERT_TRUE(delivery.waitUntilDelivered(10));
+      EXPECT_NE(delivery.queueId(), "00112233445566ff");
+      if (run == 0) newId = delivery.queueId();
+      EXPECT_EQ(delivery.queueId(), newId) << "the new queue is kept";
+      std::vector<std::uint64_t> seqs;
+      const std::vector<json> batches = collector.batches();
+      for (std::size_t b = before; b < batches.size(); ++b)
+        for (const json& e : batches[b].at("events")) seqs.push_back(e.at("seq").get<std::uint64_t>());
+      EXPECT_EQ(seqs, (run == 0 ? std::vector<std::uint64_t>{1, 2, 3} : std::vector<std::uint64_t>{4, 5, 6}));
+    }
+    byKey(collector);
+  }
 }
 
 }  // namespace
