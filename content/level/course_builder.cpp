@@ -9,6 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particles.h"
+#include "game/effects/gate_lights.h"
 #include "game/play/check_point.h"
 #include "game/play/course_triggers.h"
 #include "game/play/finish_line.h"
@@ -20,6 +21,8 @@
 
 namespace content::level {
 namespace {
+
+constexpr float kBeaconHeight = 48;
 
 kv::Quat yaw(float heading) { return kv::Quat::euler(0, heading, 0); }
 
@@ -220,15 +223,29 @@ void buildCheckpoints(kv::Engine& e, kv::GameObject& root, const Course& c, cons
     } else {
       triggerBox(go, {p.width, 8, 3}, {0, 4, 0});
     }
+    // Posts and arch stouter than any lamp post, lit while this is the next
+    // checkpoint; a beacon of light then stands in it, taller than the city.
     const float half = p.width / 2;
-    part(e, go, "PostL", {-half, 3.5f, 0}, {0.5f, 7, 0.5f}, kv::PrimitiveType::Cube, look.post);
-    part(e, go, "PostR", {half, 3.5f, 0}, {0.5f, 7, 0.5f}, kv::PrimitiveType::Cube, look.post);
-    arches.push_back(&part(e, go, "Arch", {0, 7.2f, 0}, {p.width + 0.5f, 0.6f, 0.6f}, kv::PrimitiveType::Cube,
-                           look.checkpoint));
+    auto& lights = go.AddComponent<GateLights>();
+    lights.lit = look.gateLit;
+    lights.dim = look.gateDim;
+    for (float side : {-1.0f, 1.0f})
+      lights.lamps.emplace_back(part(e, go, side < 0 ? "PostL" : "PostR", {side * half, 3.7f, 0}, {0.8f, 7.4f, 0.8f},
+                                     kv::PrimitiveType::Cube, look.gateDim)
+                                    .GetComponent<kv::MeshRenderer>());
+    auto& arch = part(e, go, "Arch", {0, 7.6f, 0}, {p.width + 0.8f, 0.9f, 0.8f}, kv::PrimitiveType::Cube, look.gateDim);
+    lights.lamps.emplace_back(arch.GetComponent<kv::MeshRenderer>());
+    arches.push_back(&arch);
+    auto& beacon = part(e, go, "Beacon", {0, kBeaconHeight / 2, 0}, {2.4f, kBeaconHeight / 2, 2.4f},
+                        kv::PrimitiveType::Cylinder, look.beacon);
+    beacon.GetComponent<kv::MeshRenderer>()->castShadows = false;
+    beacon.SetActive(false);
+    lights.beacon = &beacon;
     auto& cp = go.AddComponent<CheckPoint>();
     auto& target = e.createObject("Target", &go);
     target.transform().setLocalPosition({0, 0.3f, 0});
     cp.target = &target;
+    lights.target = &target;
     cp.isStartPoint = i == 0;
     chain.push_back(&cp);
   }

@@ -39,6 +39,12 @@ LevelLook makeLevelLook() {
                     tileTexture("concrete", {0.8f, 0.8f, 0.78f, 1}, {0.76f, 0.76f, 0.74f, 1}, {0.6f, 0.6f, 0.58f, 1}, 2));
   l.deco = material("deco", {0.85f, 0.45f, 0.2f, 1});
   l.post = material("post", kv::Color::white(), stripeTexture("post stripes", {0.9f, 0.15f, 0.12f, 1}, {0.96f, 0.96f, 0.96f, 1}));
+  l.gateLit = material("gate lit", {0.15f, 0.9f, 0.3f, 1}, nullptr, 0.5f);
+  l.gateDim = material("gate dim", {0.8f, 0.8f, 0.8f, 1},
+                       stripeTexture("gate dim stripes", {0.95f, 0.5f, 0.1f, 1}, {0.9f, 0.9f, 0.9f, 1}));
+  l.beacon = material("beacon", {1, 0.92f, 0.45f, 0.45f}, nullptr, 0.3f);
+  l.beacon->transparent = true;
+  l.beacon->unlit = true;
   l.startBanner = material("start banner", kv::Color::white(),
                            stripeTexture("start stripes", {0.1f, 0.75f, 0.3f, 1}, {0.96f, 0.96f, 0.96f, 1}));
   l.smoke = material("smoke", {0.25f, 0.24f, 0.23f, 0.6f});

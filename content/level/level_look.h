@@ -14,7 +14,10 @@ struct LevelLook {
   std::shared_ptr<kv::Material> ramp;        // career ramps
   std::shared_ptr<kv::Material> megaRamp;    // mega-ramp ramps, retextured per level
   std::shared_ptr<kv::Material> wall;
-  std::shared_ptr<kv::Material> post;        // checkpoint and flag posts
+  std::shared_ptr<kv::Material> post;        // flag posts
+  std::shared_ptr<kv::Material> gateLit;     // posts and arch of the checkpoint to drive to next
+  std::shared_ptr<kv::Material> gateDim;     // posts and arch of the checkpoints after it
+  std::shared_ptr<kv::Material> beacon;      // the column of light in the next checkpoint
   std::shared_ptr<kv::Material> startBanner;
   std::shared_ptr<kv::Material> smoke;
   std::shared_ptr<kv::Material> deco;

@@ -6,6 +6,7 @@
 
 #include "content/designer_file.h"
 #include "content/level/effect_parts.h"
+#include "content/level/guide_arrow.h"
 #include "content/level/level_ui.h"
 #include "content/level/textures.h"
 #include "content/strict_entry.h"
@@ -15,7 +16,6 @@
 #include "game/effects/camera_effects.h"
 #include "game/effects/custom_animation.h"
 #include "game/effects/developer_aids.h"
-#include "game/effects/helper_arrow.h"
 #include "game/effects/looping_motions.h"
 #include "game/effects/skidmarks.h"
 #include "game/effects/ui_effects.h"
@@ -143,44 +143,6 @@ kv::GameObject& empty(kv::Engine& e, kv::GameObject& parent, const std::string& 
   go.layer = layer;
   go.transform().setLocalPosition(local);
   return go;
-}
-
-// A flat arrow pointing +z with some thickness, for the guide arrow.
-std::shared_ptr<kv::Mesh> arrowMesh() {
-  auto m = std::make_shared<kv::Mesh>();
-  m->name = "guide arrow";
-  // Outline in the xz plane, counter-clockwise seen from above.
-  const kv::Vec2 outline[7] = {{-0.13f, -0.5f}, {0.13f, -0.5f}, {0.13f, 0.05f}, {0.34f, 0.05f},
-                               {0, 0.55f},      {-0.34f, 0.05f}, {-0.13f, 0.05f}};
-  const float half = 0.06f;
-  auto vertex = [&](kv::Vec2 p, float y, kv::Vec3 n) {
-    m->vertices.push_back({p.x, y, p.y});
-    m->normals.push_back(n);
-    m->uv.push_back({p.x + 0.5f, p.y + 0.5f});
-    return static_cast<unsigned>(m->vertices.size() - 1);
-  };
-  // Top and bottom: the shaft (0 1 2 6) and the head (3 4 5).
-  const int tris[5][3] = {{0, 2, 1}, {0, 6, 2}, {6, 4, 2}, {2, 4, 3}, {6, 5, 4}};
-  for (float side : {1.0f, -1.0f}) {
-    unsigned base = static_cast<unsigned>(m->vertices.size());
-    for (const kv::Vec2& p : outline) vertex(p, side * half, {0, side, 0});
-    auto tri = [&](int a, int b, int c) {
-      if (side > 0)
-        for (int i : {a, b, c}) m->triangles.push_back(base + static_cast<unsigned>(i));
-      else
-        for (int i : {a, c, b}) m->triangles.push_back(base + static_cast<unsigned>(i));
-    };
-    for (const auto& t : tris) tri(t[0], t[1], t[2]);
-  }
-  for (int i = 0; i < 7; ++i) {
-    const kv::Vec2 a = outline[i], b = outline[(i + 1) % 7];
-    const kv::Vec2 d = b - a;
-    const kv::Vec3 n = kv::Vec3{d.y, 0, -d.x}.normalized();
-    const unsigned v0 = vertex(a, half, n), v1 = vertex(b, half, n), v2 = vertex(b, -half, n), v3 = vertex(a, -half, n);
-    for (unsigned v : {v0, v1, v2, v0, v2, v3}) m->triangles.push_back(v);
-  }
-  m->markChanged();
-  return m;
 }
 
 struct Footprint {
@@ -399,18 +361,7 @@ void buildCameraEffects(kv::Engine& e, vehicle::CarCamera& rig, kv::GameObject* 
   start.swoop = &swoop;
   start.hint = hint;
 
-  // The guide arrow, up in the view ahead of the camera.
-  auto& arrow = e.createObject("GuideArrow", &cam);
-  arrow.transform().setLocalPosition({0, 1.05f, 4.2f});
-  auto& helper = arrow.AddComponent<Helper>();
-  helper.DistanceToHide = 14;
-  auto& mesh = e.createObject("ArrowMesh", &arrow);
-  mesh.transform().setLocalScale({0.9f, 0.9f, 0.9f});
-  mesh.AddComponent<kv::MeshFilter>().mesh = arrowMesh();
-  auto& r = mesh.AddComponent<kv::MeshRenderer>();
-  auto green = material("guide arrow", {0.2f, 0.95f, 0.35f, 1}, 0.7f);
-  r.setMaterial(green);
-  r.castShadows = false;
+  buildGuideArrow(e, cam);
 }
 
 kv::GameObject* buildHint(kv::Engine& e, kv::GameObject& hud) {

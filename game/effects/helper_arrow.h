@@ -13,3 +13,21 @@ class Helper : public kv::Component {
 
   void Update() override;
 };
+
+// Poses the arrow's drawn mesh (a child of the Helper's object) so that its
+// way reads from the camera: it points where the Helper points, tipped
+// towards the viewer by `tilt` degrees about the view's horizontal axis (so
+// "straight ahead" shows as up the screen rather than as an edge, and a gate
+// up a ramp steeper still), and rolled about its own length to turn its
+// broad face to the viewer.
+class ArrowFacing : public kv::Component {
+ public:
+  kv::Ref<kv::GameObject> viewer;  // the camera the arrow is seen from
+  float tilt = 35;
+  float faceViewer = 0.75f;  // 0: broad face up as in the world, 1: square to the view
+
+  void LateUpdate() override;
+  // The rotation for an arrow pointing along `way` (world) seen from a camera
+  // turned by `view`.
+  static kv::Quat pose(kv::Vec3 way, kv::Quat view, float tiltDegrees, float faceViewer);
+};

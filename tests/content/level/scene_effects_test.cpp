@@ -5,6 +5,7 @@
 
 #include "content/level/scene_effects.h"
 #include "game/effects/camera_effects.h"
+#include "game/effects/gate_lights.h"
 #include "game/effects/helper_arrow.h"
 #include "game/effects/looping_motions.h"
 #include "game/effects/skidmarks.h"
@@ -85,6 +86,15 @@ TEST(SceneEffects, ARainyCareerLevelHasItsRainMarksArrowSwoopAndScenery) {
   EXPECT_EQ(arrow->gameObject().parent(), &rig->gameObject());
   ASSERT_TRUE(arrow->Target);
   EXPECT_EQ(arrow->Target.getIfAlive(), CheckPointController::instance->targetCheckPoint.getIfAlive());
+  EXPECT_TRUE(arrow->gameObject().GetComponentInChildren<ArrowFacing>()) << "its mesh turns to the camera";
+
+  // Of the course's checkpoints, the one the arrow points at carries the beacon.
+  int beacons = 0;
+  for (GateLights* g : e.findObjectsOfType<GateLights>()) {
+    EXPECT_EQ(g->beacon->activeSelf(), g->target.getIfAlive() == arrow->Target.getIfAlive());
+    beacons += g->beacon->activeSelf();
+  }
+  EXPECT_EQ(beacons, 1);
 
   // Only the played course's scenery is live: one flock of birds.
   EXPECT_EQ(e.findObjectsOfType<MovingBird>().size(), 6u);

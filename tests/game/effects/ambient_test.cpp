@@ -10,6 +10,7 @@
 #include "game/effects/camera_effects.h"
 #include "game/effects/custom_animation.h"
 #include "game/effects/developer_aids.h"
+#include "game/effects/gate_lights.h"
 #include "game/effects/helper_arrow.h"
 #include "game/effects/looping_motions.h"
 #include "game/effects/ui_effects.h"
@@ -427,6 +428,84 @@ TEST(GuideArrow, GoesAwayWhenTheAttemptIsOverAndInFreeDrive) {
     else MConstants::isGameOver = true;
     c.w.frames(1);
     EXPECT_FALSE(c.arrow->gameObject().activeSelf()) << freeDrive;
+  }
+}
+
+// The drawn arrow, seen from a camera looking along +z a little downwards:
+// where its tip lies from its tail on the screen, and how square its broad
+// face is to the view.
+TEST(GuideArrow, DrawnMeshShowsItsWayToTheCameraWhereverItPoints) {
+  const Quat view = Quat::euler(7, 0, 0);
+  struct Case {
+    const char* way;
+    Vec3 dir;
+    float screenX, screenY;  // sign of the tip's offset on the screen (0: none)
+  };
+  const Case cases[] = {{"ahead", {0, 0, 1}, 0, 1},     {"right", {1, 0, 0}, 1, 0},   {"left", {-1, 0, 0}, -1, 0},
+                        {"back", {0, 0, -1}, 0, -1},    {"ahead right", {1, 0, 2}, 1, 1}};
+  for (const Case& c : cases) {
+    const Quat pose = ArrowFacing::pose(c.dir, view, 35, 0.75f);
+    const Vec3 tip = view.inverse() * (pose * Vec3::forward());
+    const Vec3 face = view.inverse() * (pose * Vec3::up());
+    if (c.screenX != 0) EXPECT_GT(tip.x * c.screenX, 0.3f) << c.way;
+    else EXPECT_NEAR(tip.x, 0, 1e-4f) << c.way;
+    if (c.screenY != 0) EXPECT_GT(tip.y * c.screenY, 0.3f) << c.way;
+    else EXPECT_NEAR(tip.y, 0, 0.1f) << c.way;
+    // Never seen edge-on: the face turns at least the tilt towards the viewer.
+    EXPECT_LT(face.z, -std::sin(30 * kDeg2Rad)) << c.way;
+  }
+  // Up a ramp the arrow climbs the screen more steeply than on the level.
+  const Vec3 level = view.inverse() * (ArrowFacing::pose({1, 0, 1}, view, 35, 0.75f) * Vec3::forward());
+  const Vec3 climb = view.inverse() * (ArrowFacing::pose({1, 0.6f, 1}, view, 35, 0.75f) * Vec3::forward());
+  EXPECT_GT(climb.y / climb.x, level.y / level.x);
+}
+
+TEST(GuideArrow, DrawnMeshFollowsTheHelperAsTheCameraTurns) {
+  ArrowCourse c;
+  GameObject& cam = object(c.w, "Camera");
+  cam.transform().setRotation(Quat::euler(0, 90, 0));
+  c.mesh->gameObject().AddComponent<ArrowFacing>().viewer = &cam;
+  c.checkpoints->targetCheckPoint = c.far;  // along +x: straight ahead of this camera
+  c.w.frames(1);
+  const Vec3 tip = cam.transform().inverseTransformDirection(c.mesh->transform().forward());
+  EXPECT_NEAR(tip.x, 0, 1e-3f);
+  EXPECT_GT(tip.y, 0.3f) << "straight ahead reads as up the screen";
+  EXPECT_GT(tip.z, 0.5f);
+}
+
+// ---- checkpoint lights ----
+
+TEST(GateLights, OnlyTheCheckpointTheArrowPointsAtIsLitAndCarriesTheBeacon) {
+  ArrowCourse c;
+  auto lit = std::make_shared<Material>(), dim = std::make_shared<Material>();
+  struct Gate {
+    GateLights* lights;
+    GameObject* beacon;
+    MeshRenderer* post;
+  };
+  std::vector<Gate> gates;
+  for (GameObject* target : {c.near, c.far}) {
+    Engine::ConstructionScope scope(c.w.engine());
+    auto& go = c.w->createObject("Gate");
+    auto& lights = go.AddComponent<GateLights>();
+    lights.target = target;
+    lights.lit = lit;
+    lights.dim = dim;
+    auto& beacon = c.w->createObject("Beacon", &go);
+    lights.beacon = &beacon;
+    auto& post = c.w->createObject("Post", &go).AddComponent<MeshRenderer>();
+    lights.lamps.emplace_back(post);
+    gates.push_back({&lights, &beacon, &post});
+  }
+  for (GameObject* next : {c.near, c.far}) {
+    c.checkpoints->targetCheckPoint = next;
+    c.w.frames(1);
+    for (const Gate& g : gates) {
+      const bool isNext = g.lights->target.getIfAlive() == next;
+      EXPECT_EQ(g.lights->isNext(), isNext);
+      EXPECT_EQ(g.beacon->activeSelf(), isNext);
+      EXPECT_EQ(g.post->material(), isNext ? lit : dim);
+    }
   }
 }
 
