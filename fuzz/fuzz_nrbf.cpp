@@ -1,5 +1,5 @@
 // Fuzzes the object-graph reader and the two file mappings. Besides crashes
-// and sanitizer reports it checks two properties:
+// and sanitizer reports it checks these properties:
 //  - any graph the reader accepts, the writer writes, and that reads back and
 //    writes to the same bytes again;
 //  - a profile or promotion file that decodes re-encodes to bytes that decode
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_target.h"
 #include "game/common/nrbf/reader.h"
 #include "game/common/nrbf/writer.h"
 #include "game/promo/promo_codec.h"
@@ -27,8 +28,17 @@ const nrbf::Schema& bothSchemas() {
   return schema;
 }
 
-void require(bool ok) {
-  if (!ok) std::abort();
+using fuzz::require;
+
+PlayerDataSerializeable profile(int vehicles, int levels, int environments) {
+  PlayerDataSerializeable p;
+  p.PlayerGold = 100;
+  p.PlayerCash = 100;
+  for (int i = 1; i <= vehicles; ++i)
+    p.CarsList.push_back({i, 1000 * (i - 1), 1500, i % 6, 120.5f, 22, 55.25f, 40, i > 1, i % 6 == 5});
+  for (int i = 0; i < levels; ++i) p.StarsList.push_back(i % 4);
+  for (int i = 1; i <= environments; ++i) p.envioronmentList.push_back({i, 1500 * (i - 1), i > 1});
+  return p;
 }
 
 template <class Decode, class Encode>
@@ -62,6 +72,18 @@ void codecsAgree(std::string_view bytes, Direct direct, Generic generic, Encode 
 }
 
 }  // namespace
+
+// Profiles and promotion files of several shapes.
+std::vector<fuzz::Seed> fuzz::seeds() {
+  return {{"profile-typical", encodeProfile(profile(5, 15, 3))},
+          {"profile-empty", encodeProfile(profile(0, 0, 0))},
+          {"profile-one-each", encodeProfile(profile(1, 1, 1))},
+          {"profile-large", encodeProfile(profile(40, 400, 3))},
+          {"promo-empty", encodePromo({})},
+          {"promo-shared", encodePromo({{{1, "https://store.example/?id=a", false},
+                                         {2, "https://store.example/?id=caf\xC3\xA9", true},
+                                         {1, "https://store.example/?id=a", true}}})}};
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

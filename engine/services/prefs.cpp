@@ -152,8 +152,8 @@ bool PreferenceStore::dirty() const {
 
 bool PreferenceStore::saveLocked() {
   nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values_)
-    std::visit([&](const auto& v) { doc[key] = v; }, value);
+  for (const auto& entry : values_)
+    std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
   // Keys and texts that are not valid UTF-8 are written with replacement
   // characters rather than failing the whole save.
   std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

@@ -14,21 +14,6 @@ float clamp01(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
-std::uint32_t crc32(std::string_view bytes) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 // ---- writing ----
 
 class Writer {
@@ -225,6 +210,21 @@ const char* toString(Outcome o) {
   }
 }
 
+std::uint32_t crc32(std::string_view bytes) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
 std::uint32_t Replay::inputSteps() const {
   std::uint64_t n = 0;
   for (const InputRun& r : inputs) n += r.steps;
@@ -236,7 +236,7 @@ Pose Replay::poseAt(double seconds) const {
   const double interval = header.fixedDeltaTime * kPoseEverySteps;
   const double at = std::max(0.0, seconds / interval);
   const std::size_t i = static_cast<std::size_t>(at);
-  if (i + 1 >= poses.size()) return poses.back();
+  if (i + 1 >= poses.size()) return {poses.back().position, poses.back().rotation.normalized()};
   const float t = static_cast<float>(at - static_cast<double>(i));
   return {kv::lerp(poses[i].position, poses[i + 1].position, t), kv::slerp(poses[i].rotation, poses[i + 1].rotation, t)};
 }
@@ -342,9 +342,11 @@ bool decode(std::string_view bytes, Replay& out, std::string& error) {
   for (std::uint32_t i = 0; i < poses && r.ok(); ++i) {
     Pose p;
     p.position = r.vec("a position");
+    // Kept as stored (poseAt normalizes), so that a replay read and written
+    // again keeps its bytes.
     float c[4];
     for (float& v : c) v = static_cast<std::int16_t>(r.u16()) / 32767.0f;
-    p.rotation = kv::Quat{c[0], c[1], c[2], c[3]}.normalized();
+    p.rotation = kv::Quat{c[0], c[1], c[2], c[3]};
     out.poses.push_back(p);
   }
   if (!r.ok()) return false;

@@ -86,9 +86,12 @@ struct Replay {
   // Seconds of driving the poses cover.
   double duration() const { return header.steps * static_cast<double>(header.fixedDeltaTime); }
   // The pose at a time since the first step, interpolated between samples
-  // (clamped to the first and last).
+  // (clamped to the first and last), its rotation a unit quaternion.
   Pose poseAt(double seconds) const;
 };
+
+// The checksum that ends a file (CRC-32, the polynomial of zip and PNG).
+std::uint32_t crc32(std::string_view bytes);
 
 std::string encode(const Replay& replay);
 // False, with one line in error, when the bytes are not a replay this reader takes.

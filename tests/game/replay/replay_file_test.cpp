@@ -77,6 +77,8 @@ TEST(ReplayFile, RoundTripsEveryField) {
     EXPECT_NEAR(out.poses[i].rotation.y, in.poses[i].rotation.y, 1e-4f);
     EXPECT_NEAR(out.poses[i].rotation.w, in.poses[i].rotation.w, 1e-4f);
   }
+  // What was read writes the same bytes: a copied replay stays the same file.
+  EXPECT_EQ(encode(out), encode(in));
 }
 
 TEST(ReplayFile, QuantizedInputIsWhatTheVehicleGets) {
