@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/command_line.h"
+#include "content/designer_file.h"
 #include "engine/core/log.h"
 #include "engine/services/dir_lock.h"
 #include "engine/services/files.h"
@@ -23,7 +24,8 @@
 #include "game/state/profile_codec.h"
 #include "game/state/profile_file.h"
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;  // what show prints, in the file's order
+using InputJson = nlohmann::json;     // what write reads
 
 namespace {
 
@@ -35,10 +37,15 @@ an array of integers. Promodata.Gd: {"PromoListList": [{"Id": 1, "gameLink":
 "...", "isPromoClicked": false}, ...]}. Floats are printed in their shortest
 form that reads back to the same value; a float that is not a number prints as
 "NaN", "Infinity" or "-Infinity", and write accepts those texts. write needs
-every field, refuses fields it does not know, and picks the file's kind from
-the JSON (a PromoListList key means the promotion file).
+every field, refuses fields it does not know and keys given twice, and picks
+the file's kind from the JSON (a PromoListList key means the promotion file).
+Its input is at most 16 MB, the size of the largest save file the game reads.
 On any error nothing is written and the exit status is 1.
 )";
+
+// Far above the JSON of any profile the game writes (a 10,000-level profile
+// shows as about 150 KB).
+constexpr std::size_t kMaxInputBytes = nrbf::Limits{}.maxBytes;
 
 class InputError : public std::runtime_error {
  public:
@@ -124,7 +131,7 @@ Json promoJson(const PromoDataSrialized& p) {
 
 // ---- JSON -> record ----
 
-std::int32_t int32Value(const Json& v, const std::string& where) {
+std::int32_t int32Value(const InputJson& v, const std::string& where) {
   bool fits = v.is_number_integer() &&
               (v.is_number_unsigned() ? v.get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()
                                       : v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
@@ -136,20 +143,20 @@ std::int32_t int32Value(const Json& v, const std::string& where) {
 // One JSON object: each field is read once; missing and unknown fields are errors.
 class Fields {
  public:
-  Fields(const Json& j, std::string path) : j_(j), path_(std::move(path)) {
+  Fields(const InputJson& j, std::string path) : j_(j), path_(std::move(path)) {
     if (!j_.is_object()) throw InputError(where() + "expected an object");
   }
 
   void get(const char* key, std::int32_t& out) { out = int32Value(take(key), field(key)); }
 
   void get(const char* key, bool& out) {
-    const Json& v = take(key);
+    const InputJson& v = take(key);
     if (!v.is_boolean()) throw InputError(field(key) + "expected true or false, found " + v.dump());
     out = v.get<bool>();
   }
 
   void get(const char* key, float& out) {
-    const Json& v = take(key);
+    const InputJson& v = take(key);
     if (v.is_string()) {
       const auto& s = v.get_ref<const std::string&>();
       if (s == "NaN") out = std::numeric_limits<float>::quiet_NaN();
@@ -167,13 +174,13 @@ class Fields {
   }
 
   void get(const char* key, std::string& out) {
-    const Json& v = take(key);
+    const InputJson& v = take(key);
     if (!v.is_string()) throw InputError(field(key) + "expected a text, found " + v.dump());
     out = v.get<std::string>();
   }
 
-  const Json& array(const char* key) {
-    const Json& v = take(key);
+  const InputJson& array(const char* key) {
+    const InputJson& v = take(key);
     if (!v.is_array()) throw InputError(field(key) + "expected an array, found " + v.type_name());
     return v;
   }
@@ -191,26 +198,26 @@ class Fields {
   std::string where() const { return path_.empty() ? "" : path_ + ": "; }
   std::string field(const char* key) const { return (path_.empty() ? "" : path_ + ".") + key + ": "; }
 
-  const Json& take(const char* key) {
+  const InputJson& take(const char* key) {
     auto it = j_.find(key);
     if (it == j_.end()) throw InputError(field(key) + "missing field");
     taken_.insert(key);
     return *it;
   }
 
-  const Json& j_;
+  const InputJson& j_;
   std::string path_;
   std::set<std::string> taken_;
 };
 
-PlayerDataSerializeable profileFromJson(const Json& j) {
+PlayerDataSerializeable profileFromJson(const InputJson& j) {
   PlayerDataSerializeable p;
   Fields f(j, "");
   f.get("PlayerGold", p.PlayerGold);
   f.get("PlayerCash", p.PlayerCash);
   f.get("Rank", p.Rank);
   f.get("xpoints", p.xpoints);
-  const Json& cars = f.array("CarsList");
+  const InputJson& cars = f.array("CarsList");
   for (std::size_t i = 0; i < cars.size(); ++i) {
     Fields c(cars[i], f.element("CarsList", i));
     PlayerCar& car = p.CarsList.emplace_back();
@@ -226,10 +233,10 @@ PlayerDataSerializeable profileFromJson(const Json& j) {
     c.get("isFullyUpgraded", car.isFullyUpgraded);
     c.done();
   }
-  const Json& stars = f.array("StarsList");
+  const InputJson& stars = f.array("StarsList");
   for (std::size_t i = 0; i < stars.size(); ++i)
     p.StarsList.push_back(int32Value(stars[i], f.element("StarsList", i) + ": "));
-  const Json& environments = f.array("envioronmentList");
+  const InputJson& environments = f.array("envioronmentList");
   for (std::size_t i = 0; i < environments.size(); ++i) {
     Fields e(environments[i], f.element("envioronmentList", i));
     PlayerEnvironment& env = p.envioronmentList.emplace_back();
@@ -256,10 +263,10 @@ PlayerDataSerializeable profileFromJson(const Json& j) {
   return p;
 }
 
-PromoDataSrialized promoFromJson(const Json& j) {
+PromoDataSrialized promoFromJson(const InputJson& j) {
   PromoDataSrialized p;
   Fields f(j, "");
-  const Json& entries = f.array("PromoListList");
+  const InputJson& entries = f.array("PromoListList");
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Fields e(entries[i], f.element("PromoListList", i));
     auto& entry = p.PromoListList.emplace_back();
@@ -296,14 +303,26 @@ int show(const std::string& path) {
   return 0;
 }
 
-int write(const std::string& path) {
-  std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw InputError(std::string("standard input is not valid JSON: ") + e.what());
+// Standard input, refused once it runs past the limit.
+std::string readInput() {
+  std::string text;
+  char buf[1 << 16];
+  while (std::cin.read(buf, sizeof buf) || std::cin.gcount() > 0) {
+    text.append(buf, static_cast<std::size_t>(std::cin.gcount()));
+    if (text.size() > kMaxInputBytes)
+      throw InputError("standard input is larger than a profile can be (" + std::to_string(kMaxInputBytes >> 20) +
+                       " MB at most)");
   }
+  if (std::cin.bad()) throw InputError("standard input cannot be read");
+  return text;
+}
+
+int write(const std::string& path) {
+  // As strict as the designer data: a key given twice is an error, not the
+  // last one winning.
+  InputJson j;
+  std::string error;
+  if (!content::parseDesignerText(readInput(), "standard input", j, error)) throw InputError(error);
   if (!j.is_object()) throw InputError("expected a JSON object on standard input");
   kv::Log log;
   log.setLevel(kv::LogLevel::Off);  // the failure is reported below

@@ -107,7 +107,11 @@ TEST_F(ProfileTool, ErrorsNameTheFaultAndLeaveTheFileAlone) {
     return copy.dump();
   };
   const std::pair<std::string, std::string> bad[] = {
-      {"{\"PlayerGold\": ", "standard input is not valid JSON"},
+      {"{\"PlayerGold\": ", "standard input: not valid JSON"},
+      {"{\"Rank\": 1, " + j.dump().substr(1), "standard input: 'Rank' is given twice in the top-level object"},
+      {j.dump().insert(j.dump().find("\"ID\""), "\"Speed\": 1, "), "'Speed' is given twice in 'CarsList' > entry 1"},
+      // Larger than any profile: refused before it is parsed.
+      {std::string(std::size_t{32} << 20, ' ') + j.dump(), "standard input is larger than a profile can be"},
       {edited([](auto& x) { x["CarsList"][1]["Speed"] = "fast"; }), "CarsList[1].Speed: expected a number"},
       {edited([](auto& x) { x["Rank"] = 3000000000LL; }), "Rank: expected a 32-bit integer"},
       {edited([](auto& x) { x["StarsList"][2] = true; }), "StarsList[2]: expected a 32-bit integer"},
