@@ -29,11 +29,17 @@ void FullScreenCore::load(std::function<void(bool, const AdError&)> onDone) {
   });
 }
 
-void FullScreenCore::show() {
+bool FullScreenCore::showable() const {
+  return loaded.load() && !shown && !destroyed.load() && sdk->now() < expiresAt.load();
+}
+
+int FullScreenCore::show() {
+  const int number = ++showings;
   auto self = shared_from_this();
   auto fail = [&](AdError error) {
     sdk->countShowFailure();
     sdk->deliverNow([self, error] { self->FailedToShow.raise(error); });
+    return number;
   };
   if (destroyed.load()) return fail({ErrorCode::NotReady, "The ad was destroyed"});
   if (shown) return fail({ErrorCode::AlreadyShown, "The ad was already shown"});
@@ -43,7 +49,7 @@ void FullScreenCore::show() {
     loaded.store(false);
     return fail({ErrorCode::Expired, "The ad has expired"});
   }
-  if (auto why = sdk->beginShowing(self)) {
+  if (auto why = sdk->beginShowing(self, number)) {
     if (why->code == ErrorCode::ViewerFailed) {
       shown = true;
       loaded.store(false);
@@ -52,6 +58,7 @@ void FullScreenCore::show() {
   }
   shown = true;
   loaded.store(false);
+  return number;
 }
 
 void FullScreenCore::destroy() {

@@ -29,6 +29,7 @@ struct FullScreenCore : std::enable_shared_from_this<FullScreenCore> {
   std::atomic<double> expiresAt{0};
   bool loading = false;  // main thread
   bool shown = false;    // main thread
+  int showings = 0;      // main thread: Show() calls so far
 
   Event<> Loaded;
   Event<AdError> FailedToLoad;
@@ -40,7 +41,10 @@ struct FullScreenCore : std::enable_shared_from_this<FullScreenCore> {
 
   // Starts a load; onDone (worker thread) hears the outcome after the notices.
   void load(std::function<void(bool filled, const AdError&)> onDone = {});
-  void show();
+  // Whether a show now would put the ad on screen: loaded, not shown, not expired.
+  bool showable() const;
+  // Returns the number of this showing (its reward notice carries it).
+  int show();
   void destroy();
 };
 
@@ -101,10 +105,12 @@ class BannerView {
 class FullScreenAd {
  public:
   void LoadAd(const AdRequest& request) { (void)request; core_->load(); }
-  // Loaded and not yet shown (an expired ad still reports loaded; showing it fails).
-  bool IsLoaded() const { return core_->loaded.load(); }
+  // Loaded, not yet shown and not expired: a show now would put it on screen.
+  bool IsLoaded() const { return core_->showable(); }
   // Puts the ad on screen; a spent, expired or unloaded ad fails to show.
-  void Show() { core_->show(); }
+  // Returns the number of this showing (1 = the object's first), which its
+  // reward notice carries.
+  int Show() { return core_->show(); }
   void Destroy() { core_->destroy(); }
   const std::string& adUnitId() const { return core_->adUnitId; }
 

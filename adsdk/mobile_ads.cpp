@@ -181,7 +181,7 @@ std::vector<std::shared_ptr<detail::BannerCore>> MobileAds::banners() {
 
 // ---------------------------------------------------------------- showing
 
-std::optional<AdError> MobileAds::beginShowing(const std::shared_ptr<detail::FullScreenCore>& core) {
+std::optional<AdError> MobileAds::beginShowing(const std::shared_ptr<detail::FullScreenCore>& core, int number) {
   if (showing_) return AdError{ErrorCode::AnotherAdShowing, "Another ad is showing"};
   Viewer viewer = config_.viewer;
   if (viewer == Viewer::Random) {
@@ -191,6 +191,7 @@ std::optional<AdError> MobileAds::beginShowing(const std::shared_ptr<detail::Ful
   if (viewer == Viewer::Fail) return AdError{ErrorCode::ViewerFailed, "The ad could not be shown"};
   Showing s;
   s.core = core;
+  s.number = number;
   s.format = core->format;
   s.viewer = viewer;
   if (core->format == Format::Rewarded)
@@ -266,7 +267,7 @@ void MobileAds::tickShowing() {
     }
     if (!s.lateReward) {
       auto core = s.core;
-      Reward reward{config_.rewardType, config_.rewardAmount};
+      Reward reward{config_.rewardType, config_.rewardAmount, s.number};
       deliverNow([core, reward] { core->EarnedReward.raise(reward); });
     }
   }
@@ -286,7 +287,7 @@ void MobileAds::finishShowing() {
     auto core = s.core;
     deliverNow([core] { core->Closed.raise(); });
     if (s.rewardSent && s.lateReward) {
-      Reward reward{config_.rewardType, config_.rewardAmount};
+      Reward reward{config_.rewardType, config_.rewardAmount, s.number};
       deliver(now() + config_.lateRewardDelay, [core, reward] { core->EarnedReward.raise(reward); });
     }
   } else if (s.banner) {

@@ -116,7 +116,7 @@ class MobileAds : public kv::EngineSystem {
   void deliver(double due, std::function<void()> fn);
   void deliverNow(std::function<void()> fn) { deliver(now(), std::move(fn)); }
   // Puts a loaded ad on screen, or says why it cannot.
-  std::optional<AdError> beginShowing(const std::shared_ptr<detail::FullScreenCore>& core);
+  std::optional<AdError> beginShowing(const std::shared_ptr<detail::FullScreenCore>& core, int number);
   void countLoad(bool filled);
   void countShowFailure();
   void trackBanner(const std::shared_ptr<detail::BannerCore>& banner);
@@ -135,6 +135,7 @@ class MobileAds : public kv::EngineSystem {
     Format format = Format::Interstitial;
     double startedAt = 0;
     Viewer viewer = Viewer::Watch;
+    int number = 0;  // the ad object's showing number
     bool rewardSent = false;
     bool lateReward = false;
   };

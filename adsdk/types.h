@@ -45,6 +45,9 @@ struct AdError {
 struct Reward {
   std::string Type;
   double Amount = 0;
+  // Which showing of the ad earned it (1 = its first): a reward notice that
+  // trails its close may arrive after the next showing has begun.
+  int showing = 0;
 };
 
 enum class AdapterState { NotReady = 0, Ready = 1 };

@@ -192,7 +192,7 @@ void buildResult(kv::Engine& e, const LevelLook& look, LevelUi& out) {
 
   // Interstitial cover.
   auto& cover = ui::panel(e, root, "ViewAdvertisment", fill(), kv::Color{0.02f, 0.02f, 0.03f, 1}, 0);
-  ui::label(e, cover.gameObject(), "Text", centered(0, 0, 700, 80), "ADVERTISEMENT", 44, pal::dim);
+  ui::label(e, cover.gameObject(), "Text", centered(0, 0, 700, 80), "ADVERTISEMENT", 44, pal::text);
   cover.gameObject().SetActive(false);
   r.ViewAdvertisment = &cover.gameObject();
 }

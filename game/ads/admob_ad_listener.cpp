@@ -203,7 +203,7 @@ kv::Routine AdmobAdListener::RequestStaticAd() {
       if (ad == interstitialStatic.get()) Interstitial_OnAdFailedToLoad(true, e);
     });
     ad->OnAdFailedToShow() += MainThreadDispatcher::OnMainThread<adsdk::AdError>(
-        *this, [this](adsdk::AdError e) { Interstitial_OnAdFailedToShow(e); });
+        *this, [this](adsdk::AdError e) { Interstitial_OnAdFailedToShow(true, e); });
     staticPending_ = true;
     ad->LoadAd(adsdk::AdRequest::Builder().Build());
   }
@@ -224,7 +224,7 @@ kv::Routine AdmobAdListener::RequestVideoAd() {
       if (ad == interstitialVideo.get()) Interstitial_OnAdFailedToLoad(false, e);
     });
     ad->OnAdFailedToShow() += MainThreadDispatcher::OnMainThread<adsdk::AdError>(
-        *this, [this](adsdk::AdError e) { Interstitial_OnAdFailedToShow(e); });
+        *this, [this](adsdk::AdError e) { Interstitial_OnAdFailedToShow(false, e); });
     videoPending_ = true;
     ad->LoadAd(adsdk::AdRequest::Builder().Build());
   }
@@ -283,10 +283,19 @@ void AdmobAdListener::Interstitial_OnAdClosed() {
   engine().log().info(std::string("Interstitial_OnAdClosed ") + flag(adViewed));
 }
 
-void AdmobAdListener::Interstitial_OnAdFailedToShow(const adsdk::AdError& error) {
-  // As good as closed: the opened flag clears and a fresh ad is requested.
-  engine().log().info("Interstitial failed to show: " + error.GetMessage());
-  Interstitial_OnAdClosed();
+void AdmobAdListener::Interstitial_OnAdFailedToShow(bool isStatic, const adsdk::AdError& error) {
+  // Only this slot's showing ended: its opened flag clears and, if the ad
+  // is spent, a fresh one is requested. The other slot's ad (perhaps the
+  // one on screen) and adViewed are not touched.
+  engine().log().info(std::string(isStatic ? "Static" : "Video") + " interstitial failed to show: " + error.GetMessage());
+  if (isStatic) {
+    staticAdOpened = false;
+    if (!IsStaticAdAvailAble() && internetAvailable()) requestOnMainThread(&AdmobAdListener::RequestStaticAd);
+  } else {
+    videoAdOpened = false;
+    if (!AdConstants::limitAds && !IsVideoAdAvailAble() && internetAvailable())
+      requestOnMainThread(&AdmobAdListener::RequestVideoAd);
+  }
 }
 
 void AdmobAdListener::RequestIntertialVideoAd() {
@@ -310,7 +319,7 @@ kv::Routine AdmobAdListener::RequestAdmobRewardedAd() {
         OnMainThread<adsdk::AdError>(*this, [this](adsdk::AdError e) { HandleRewardBasedVideoFailedToLoad(e); });
     rewardBasedVideo->OnAdOpening() += OnMainThread<>(*this, [this] { HandleRewardBasedVideoOpened(); });
     rewardBasedVideo->OnUserEarnedReward() +=
-        OnMainThread<adsdk::Reward>(*this, [this](adsdk::Reward) { HandleRewardBasedVideoRewarded(); });
+        OnMainThread<adsdk::Reward>(*this, [this](adsdk::Reward r) { HandleRewardBasedVideoRewarded(r); });
     rewardBasedVideo->OnAdClosed() += OnMainThread<>(*this, [this] { HandleRewardBasedVideoClosed(); });
     rewardBasedVideo->OnAdFailedToShow() +=
         OnMainThread<adsdk::AdError>(*this, [this](adsdk::AdError e) { HandleRewardBasedVideoFailedToShow(e); });
@@ -339,11 +348,9 @@ bool AdmobAdListener::isRewardedReady() const { return rewardBasedVideo && rewar
 void AdmobAdListener::ShowRewardedAd() {
   if (isRewardedReady()) {
     AdConstants::showAd = false;
-    // This showing's outcome is still open; the ad is spent by showing it.
-    rewardedShowing_ = true;
-    rewardedDecided_ = false;
+    // The ad is spent by showing it; this showing's outcome is still open.
     isAdmobRewardedAdLoaded = false;
-    rewardBasedVideo->Show();
+    rewardedShowings_.push_back({rewardBasedVideo->Show()});
     ++shown_.rewarded;
     reportShowing("ADMOB_REWARDED");
     return;
@@ -352,51 +359,86 @@ void AdmobAdListener::ShowRewardedAd() {
   if (!AdConstants::limitAds && internetAvailable()) requestOnMainThread(&AdmobAdListener::RequestAdmobRewardedAd);
 }
 
-void AdmobAdListener::HandleRewardBasedVideoRewarded() { MainThreadDispatcher::EnqueueRoutine(*this, [this] { return GaveReward(); }); }
+AdmobAdListener::RewardedShowing* AdmobAdListener::findShowing(int number) {
+  for (auto& s : rewardedShowings_)
+    if (s.number == number) return &s;
+  return nullptr;
+}
+
+// Close and failure notices come in the order of the showings, and the
+// rewarded object is shown again only after its last showing closed.
+AdmobAdListener::RewardedShowing* AdmobAdListener::oldestOpenShowing() {
+  for (auto& s : rewardedShowings_)
+    if (!s.closed) return &s;
+  return nullptr;
+}
+
+void AdmobAdListener::dropFinishedShowings() {
+  std::erase_if(rewardedShowings_, [](const RewardedShowing& s) { return s.closed && s.decided; });
+}
+
+void AdmobAdListener::requestRewardedIfSpent() {
+  if (rewardBasedVideo && !isRewardedReady() && !AdConstants::limitAds && internetAvailable())
+    requestOnMainThread(&AdmobAdListener::RequestAdmobRewardedAd);
+}
+
+void AdmobAdListener::HandleRewardBasedVideoRewarded(const adsdk::Reward& reward) {
+  MainThreadDispatcher::EnqueueRoutine(*this, [this, n = reward.showing] { return GaveReward(n); });
+}
 
 void AdmobAdListener::HandleRewardBasedVideoClosed() { MainThreadDispatcher::EnqueueRoutine(*this, [this] { return ClosedReward(); }); }
 
 void AdmobAdListener::HandleRewardBasedVideoFailedToShow(const adsdk::AdError& error) {
-  // As good as closed without a reward: the cancel outcome, then a fresh ad.
+  // Never on screen: the player is told there is no video (in a level that
+  // declines a revive), and a fresh ad is requested if this one is spent.
   engine().log().info("Rewarded ad failed to show: " + error.GetMessage());
-  decideRewardedOutcome(false);
-  StartCoroutine(ClosedReward());
+  if (RewardedShowing* s = oldestOpenShowing()) {
+    s->closed = s->decided = true;
+    dropFinishedShowings();
+    if (AdsManager::instance) AdsManager::instance->NoRewardedAdAvailable();
+  }
+  requestRewardedIfSpent();
 }
 
-void AdmobAdListener::decideRewardedOutcome(bool success) {
-  if (rewardedDecided_) {
-    engine().log().info(std::string("Rewarded ad: the showing's outcome is already decided; a late ") +
-                        (success ? "reward" : "close") + " notice is ignored");
-    return;
-  }
-  rewardedDecided_ = true;
+void AdmobAdListener::decideRewardedOutcome(RewardedShowing& showing, bool success) {
+  showing.decided = true;
   if (AdsManager::instance) AdsManager::instance->admobRewardedAdCallBack(success);
 }
 
-kv::Routine AdmobAdListener::GaveReward() {
+kv::Routine AdmobAdListener::GaveReward(int number) {
+  RewardedShowing* s = findShowing(number);
+  if (!s || s->decided) {
+    engine().log().info("Rewarded ad: showing " + std::to_string(number) +
+                        " is already decided; its reward notice is ignored");
+    co_await kv::NextFrame();
+    co_return;
+  }
   AdConstants::isRewardedAd = false;
   AdConstants::sawRewardedAd = true;
-  if (!rewardedDecided_) AdConstants::sawCompleteRewardedAd = rewardedShowing_;
+  // Set from the reward until that ad's close; a reward after the close leaves it clear.
+  AdConstants::sawCompleteRewardedAd = !s->closed;
   engine().log().info("-------------Gave Rewards--------------");
-  decideRewardedOutcome(true);
+  decideRewardedOutcome(*s, true);
+  dropFinishedShowings();
   co_await kv::NextFrame();
 }
 
 kv::Routine AdmobAdListener::ClosedReward() {
   engine().log().info("//////////  rewarded ad closed. ");
-  rewardedShowing_ = false;
-  const bool rewarded = AdConstants::sawCompleteRewardedAd;
+  RewardedShowing* s = oldestOpenShowing();
+  const int number = s ? s->number : 0;
+  if (s) s->closed = true;
   AdConstants::sawCompleteRewardedAd = false;
-  if (rewardBasedVideo && !AdConstants::limitAds && internetAvailable())
-    requestOnMainThread(&AdmobAdListener::RequestAdmobRewardedAd);
+  requestRewardedIfSpent();
   scheduleSetFalse();
   engine().log().info(std::string("Close Rewarded Ad ") + flag(adViewed));
-  if (!rewarded && !rewardedDecided_) {
-    // A reward notice may trail the close; the showing is cancelled only
-    // when none has come after a short wait.
+  if (s && !s->decided) {
+    // A reward notice may trail the close; this showing is cancelled only
+    // when none has come for it after a short wait.
     co_await kv::WaitForSecondsRealtime(lateRewardGraceSeconds);
-    if (!rewardedDecided_) decideRewardedOutcome(false);
+    if (RewardedShowing* still = findShowing(number); still && !still->decided) decideRewardedOutcome(*still, false);
   }
+  dropFinishedShowings();
   co_await kv::NextFrame();
 }
 

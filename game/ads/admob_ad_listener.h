@@ -8,6 +8,7 @@
 //
 // Every SDK notice arrives on the SDK's thread and is handed to the main
 // thread first; all of this component's work runs there.
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -70,7 +71,7 @@ class AdmobAdListener : public kv::Component {
   kv::Routine RequestStaticAd();
   kv::Routine RequestVideoAd();
   kv::Routine RequestAdmobRewardedAd();
-  kv::Routine GaveReward();
+  kv::Routine GaveReward(int showing);
   kv::Routine ClosedReward();
 
   // Notice handlers (run on the main thread).
@@ -85,13 +86,13 @@ class AdmobAdListener : public kv::Component {
   void Interstitial_OnAdLoaded(bool isStatic);
   void Interstitial_OnAdFailedToLoad(bool isStatic, const adsdk::AdError& error);
   void Interstitial_OnAdClosed();
-  void Interstitial_OnAdFailedToShow(const adsdk::AdError& error);
+  void Interstitial_OnAdFailedToShow(bool isStatic, const adsdk::AdError& error);
   void HandleInterstitialStaticOpen();
   void HandleInterstitialVideoOpen();
   void HandleRewardBasedVideoLoaded();
   void HandleRewardBasedVideoFailedToLoad(const adsdk::AdError& error);
   void HandleRewardBasedVideoOpened();
-  void HandleRewardBasedVideoRewarded();
+  void HandleRewardBasedVideoRewarded(const adsdk::Reward& reward);
   void HandleRewardBasedVideoClosed();
   void HandleRewardBasedVideoFailedToShow(const adsdk::AdError& error);
   void HandleRewardBasedVideoStarted() {}
@@ -113,11 +114,22 @@ class AdmobAdListener : public kv::Component {
   void scheduleSetFalse();
   void reportShowing(const std::string& adType);
   void placeBannerBackdrop();
-  void decideRewardedOutcome(bool success);
 
   bool staticPending_ = false, videoPending_ = false, rewardedPending_ = false;
   bool bannerFailed_ = false, nativeFailed_ = false;
-  // The rewarded showing now running and whether its outcome is decided.
-  bool rewardedShowing_ = false, rewardedDecided_ = true;
+  // Rewarded showings whose outcome is not yet decided or whose close has
+  // not come, oldest first. Each has its own outcome: a reward notice names
+  // its showing, and a close without a reward cancels only its own showing.
+  struct RewardedShowing {
+    int number = 0;
+    bool closed = false;
+    bool decided = false;
+  };
+  std::deque<RewardedShowing> rewardedShowings_;
+  RewardedShowing* findShowing(int number);
+  RewardedShowing* oldestOpenShowing();
+  void decideRewardedOutcome(RewardedShowing& showing, bool success);
+  void dropFinishedShowings();
+  void requestRewardedIfSpent();
   Shown shown_;
 };

@@ -117,7 +117,7 @@ TEST(AdsSdk, ShowingSpendsTheAdAndExpiredOrUnloadedAdsFailToShow) {
 
   ad.LoadAd({});
   s.w.seconds(12);
-  EXPECT_TRUE(ad.IsLoaded());  // as on the network: expiry shows only when showing
+  EXPECT_FALSE(ad.IsLoaded());  // loaded means showable: an expired ad is not
   ad.Show();
   s.w.frames(1);
   EXPECT_EQ(s.j.take(), (std::vector<std::string>{"loaded", "failed to show: The ad has expired"}));

@@ -3,6 +3,9 @@
 // closing it early or an ad that fails to show ends at the result screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "adsdk/mobile_ads.h"
 #include "content/ads_objects.h"
 #include "content/menus/ui_controls.h"
@@ -95,6 +98,31 @@ TEST(ReviveByAd, ARewardedAdThatCannotBeShownInALevelDeclinesTheRevive) {
   run.frame();
   EXPECT_TRUE(run.resultShown());
   EXPECT_FALSE(AdsManager::isRevive);
+}
+
+}  // namespace
+
+namespace {
+
+double luminance(kv::Color c) {
+  auto lin = [](float v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+TEST(ReviveByAd, TheAdvertisementCoverBeforeAFullScreenAdIsReadable) {
+  level_test::LevelRun run;
+  run.enter(GAME_MODES::LEVEL, 1, false);
+  run.frame();
+  auto* result = run.engine().findObjectOfType<GameOverMenuManager>(true);
+  ASSERT_TRUE(result && result->ViewAdvertisment);
+  const kv::Image* cover = result->ViewAdvertisment->GetComponent<kv::Image>();
+  const kv::Text* text = result->ViewAdvertisment->GetComponentInChildren<kv::Text>(true);
+  ASSERT_TRUE(cover && text);
+  EXPECT_EQ(text->text, "ADVERTISEMENT");
+  const double hi = std::max(luminance(cover->color), luminance(text->color)) + 0.05;
+  const double lo = std::min(luminance(cover->color), luminance(text->color)) + 0.05;
+  EXPECT_GE(hi / lo, 4.5) << "the cover's text does not stand out from the cover";
+  EXPECT_GT(text->color.a, 0.9f);
 }
 
 }  // namespace

@@ -75,12 +75,14 @@ TEST(AdNetworkLayer, EachRewardedShowingEndsInExactlyOneOutcome) {
     double lateReward;
     double countdown;
     std::vector<bool> outcomes;
+    int noVideo;
   } cases[] = {
-      {"watched to the end", adsdk::Viewer::Watch, 0, 2, {true}},
-      {"closed early", adsdk::Viewer::Close, 0, 2, {false}},
-      {"reward notice after the close", adsdk::Viewer::Watch, 1, 2, {true}},
-      {"failed to show", adsdk::Viewer::Fail, 0, 2, {false}},
-      {"never closed, still watching", adsdk::Viewer::Never, 0, 600, {}},
+      {"watched to the end", adsdk::Viewer::Watch, 0, 2, {true}, 0},
+      {"closed early", adsdk::Viewer::Close, 0, 2, {false}, 0},
+      {"reward notice after the close", adsdk::Viewer::Watch, 1, 2, {true}, 0},
+      // Never on screen: the player is told there is no video instead.
+      {"failed to show", adsdk::Viewer::Fail, 0, 2, {}, 1},
+      {"never closed, still watching", adsdk::Viewer::Never, 0, 600, {}, 0},
   };
   for (const auto& c : cases) {
     AdsWorld::Options o;
@@ -94,6 +96,7 @@ TEST(AdNetworkLayer, EachRewardedShowingEndsInExactlyOneOutcome) {
     EXPECT_FALSE(world.listener->isAdmobRewardedAdLoaded) << c.name << ": showing spends the ad";
     world.w.seconds(8);
     EXPECT_EQ(world.outcomes(), c.outcomes) << c.name;
+    EXPECT_EQ(world.recorder->noVideo, c.noVideo) << c.name;
     EXPECT_FALSE(AdConstants::sawCompleteRewardedAd) << c.name;
     if (c.viewer != adsdk::Viewer::Never) {
       EXPECT_TRUE(world.listener->isAdmobRewardedAdLoaded) << c.name << ": a fresh ad is loaded after the showing";
@@ -212,6 +215,67 @@ TEST(AdNetworkLayer, BannerPageOpeningAndClosingSetAndClearAdViewed) {
   EXPECT_TRUE(world.w.logs().contains("Banner_OnAdOpen True"));
   world.w.seconds(1.1);
   EXPECT_FALSE(l.adViewed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdNetworkLayer, AnExpiredAdIsNotLoadedAndAFailedRewardedShowStillTellsThePlayer) {
+  AdsWorld::Options o;
+  o.network.expiry = 5;
+  AdsWorld world(o);
+  world.boot();  // the start-up ads loaded at 1.5 s
+  AdmobAdListener& l = *world.listener;
+  ASSERT_TRUE(l.isRewardedReady() && l.IsStaticAdAvailAble() && l.IsVideoAdAvailAble());
+  EXPECT_TRUE(world.policy->isAdReady());
+  world.w.seconds(4);
+  EXPECT_FALSE(l.isRewardedReady()) << "an expired rewarded ad reports loaded";
+  EXPECT_FALSE(l.IsStaticAdAvailAble());
+  EXPECT_FALSE(l.IsVideoAdAvailAble());
+  EXPECT_FALSE(world.policy->isAdReady()) << "the revive and the unlock badge would offer an ad that cannot show";
+
+  // The listener's own flag still says loaded: the policy goes to the layer,
+  // the layer finds nothing showable, and the player hears of it.
+  ASSERT_TRUE(l.isAdmobRewardedAdLoaded);
+  world.policy->ShowRewardedAdd();
+  EXPECT_EQ(world.recorder->noVideo, 1);
+  EXPECT_EQ(world.sdk.stats().rewardedShows, 0);
+
+  // A show the SDK refuses (here: the viewer cannot show it) ends in the same popup.
+  world.w.seconds(2);
+  ASSERT_TRUE(l.isRewardedReady());
+  adsdk::SdkConfig failing = o.network;
+  failing.viewer = adsdk::Viewer::Fail;
+  world.sdk.configure(failing);
+  l.ShowRewardedAd();
+  world.w.seconds(1);
+  EXPECT_EQ(world.recorder->noVideo, 2);
+  EXPECT_TRUE(world.outcomes().empty());
+}
+
+TEST(AdNetworkLayer, AStaticAdRefusedWhileTheVideoShowsLeavesTheVideoAlone) {
+  AdsWorld::Options o;
+  o.network.viewer = adsdk::Viewer::Never;
+  AdsWorld world(o);
+  world.boot();
+  AdmobAdListener& l = *world.listener;
+  world.appOpen->DestroyAppOpenAd();
+  auto* video = l.interstitialVideo.get();
+  auto* statics = l.interstitialStatic.get();
+  l.ShowVideoAd();
+  world.w.seconds(0.5);
+  ASSERT_TRUE(world.sdk.isShowing() && l.videoAdOpened && l.adViewed);
+  l.ShowStaticAd();  // "Another ad is showing"
+  world.w.seconds(1.5);
+  EXPECT_TRUE(world.w.logs().contains("Another ad is showing"));
+  EXPECT_TRUE(l.videoAdOpened) << "the static ad's failure cleared the video's opened flag";
+  EXPECT_TRUE(l.adViewed);
+  EXPECT_EQ(l.interstitialVideo.get(), video) << "the video on screen was replaced";
+  EXPECT_EQ(world.sdk.showingFormat(), adsdk::Format::Interstitial);
+  EXPECT_FALSE(l.staticAdOpened);
+  EXPECT_EQ(l.interstitialStatic.get(), statics) << "the refused static ad is still loaded and kept";
+  EXPECT_TRUE(l.IsStaticAdAvailAble());
 }
 
 }  // namespace
