@@ -1,5 +1,6 @@
 #include "content/level/hud_guides.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -110,20 +111,41 @@ void StartCountdown::hold(bool on) {
     if (auto* controller = car->GetComponent<vehicle::VehicleController>()) controller->canControl = !on;
 }
 
-void StartCountdown::LateUpdate() {
-  const double now = engine().time().time;
+// The start sequence has just handed over the car: count it in. The clock
+// waits, as during a story, from nought: whatever it took since the hand-over
+// (a step that ran before this one saw it) is not driving.
+void StartCountdown::claim() {
+  started_ = counting_ = true;
+  MConstants::isGameStarted = false;
+  if (Timer* timer = Timer::Instance.getIfAlive()) timer->resetTime();
+  hold(true);
+}
+
+// The count runs on the fixed steps, as the clock and the car do, so the
+// drive starts on the same step however the frames fall: the first step after
+// the hand-over counts one, whether the hand-over was claimed in it or at the
+// end of a frame that had no step after it.
+void StartCountdown::FixedUpdate() {
   if (!started_) {
-    // The start sequence has just handed over the car: count it in.
     if (!MConstants::isGameStarted) return;
-    started_ = counting_ = true;
-    startedAt_ = now;
-    MConstants::isGameStarted = false;  // the clock waits, as during a story
-    hold(true);
+    claim();
   }
-  const double t = now - startedAt_;
-  if (counting_) {
-    hold(true);
-    const int number = static_cast<int>(kSeconds - std::floor(t));  // 3, 2, 1, then 0 at GO
+  ++steps_;
+  if (!counting_) return;
+  hold(true);
+  if (steps_ * static_cast<double>(engine().time().fixedDeltaTime) >= kSeconds - 1e-6) {
+    counting_ = false;
+    MConstants::isGameStarted = true;
+    hold(false);
+  }
+}
+
+void StartCountdown::LateUpdate() {
+  if (!started_ && MConstants::isGameStarted) claim();
+  if (!started_) return;
+  const double t = steps_ * static_cast<double>(engine().time().fixedDeltaTime) + 1e-6;
+  if (counting_ || shown_ != 0) {  // the last number, GO!, shows once the count is over
+    const int number = counting_ ? std::max(1, static_cast<int>(kSeconds - std::floor(t))) : 0;  // 3, 2, 1, then 0
     if (number != shown_) {
       shown_ = number;
       if (caption) {
@@ -132,11 +154,6 @@ void StartCountdown::LateUpdate() {
       }
       kv::AudioSource* sound = number > 0 ? tick.getIfAlive() : go.getIfAlive();
       if (sound) sound->Play();
-    }
-    if (t >= kSeconds) {
-      counting_ = false;
-      MConstants::isGameStarted = true;
-      hold(false);
     }
   }
   if (!counting_ && caption && t >= kSeconds + kGoShownSeconds) caption->gameObject().SetActive(false);

@@ -64,12 +64,14 @@ class StartCountdown : public kv::Component {
   static constexpr float kGoShownSeconds = 0.8f;
 
   bool counting() const { return counting_; }
+  void FixedUpdate() override;
   void LateUpdate() override;
 
  private:
   void hold(bool on);
+  void claim();
   bool started_ = false, counting_ = false;
-  double startedAt_ = 0;
+  long steps_ = 0;  // fixed steps since the car was handed over
   int shown_ = -1;
 };
 

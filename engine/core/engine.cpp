@@ -292,12 +292,14 @@ void Engine::frame(double realDelta) {
   while (fixedAccumulator_ >= time_.fixedDeltaTime - 1e-9 && steps < time_.maxFixedStepsPerFrame) {
     fixedAccumulator_ -= time_.fixedDeltaTime;
     ++steps;
+    ++fixedStepCount_;
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     time_.fixedTime += time_.fixedDeltaTime;
     time_.time = std::max(frameStartTime, time_.fixedTime);
     runList(fixedList_, &Component::FixedUpdate, "FixedUpdate");
     for (EngineSystem* s : systemOrder_) s->fixedStep(time_.fixedDeltaTime);
+    runDueInvocations(true);
     time_.inFixedStep = false;
     flushActivations();
   }
@@ -345,13 +347,16 @@ bool Engine::runUntil(const std::function<bool()>& pred, double maxSeconds, doub
 
 // ---------------------------------------------------------------- scheduling
 
-void Engine::runDueInvocations() {
-  // Take the due ones in deadline order; calls scheduled now wait for a later frame.
+void Engine::runDueInvocations(bool stepCalls) {
+  // Take the due ones in deadline order; calls scheduled now wait for a later frame (or step).
   std::vector<Invocation> due;
-  for (auto& inv : invocations_)
-    if (inv.due <= time_.time + 1e-9) due.push_back(inv);
+  for (auto& inv : invocations_) {
+    if ((inv.dueStep >= 0) != stepCalls) continue;
+    if (stepCalls ? inv.dueStep <= fixedStepCount_ : inv.due <= time_.time + 1e-9) due.push_back(inv);
+  }
   if (due.empty()) return;
   std::stable_sort(due.begin(), due.end(), [](const Invocation& a, const Invocation& b) {
+    if (a.dueStep != b.dueStep) return a.dueStep < b.dueStep;
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
   });
   for (auto& d : due) {

@@ -162,6 +162,7 @@ class Engine {
     double due;
     float repeat;  // < 0: once
     unsigned long seq;
+    long dueStep = -1;  // >= 0: runs at the end of that fixed step instead of by `due`
   };
   struct RoutineState {
     Component* owner;
@@ -183,7 +184,9 @@ class Engine {
   void runList(std::vector<Component*>& list, void (Component::*hook)(), const char* name);
 
   // scheduling
-  void runDueInvocations();
+  // The frame's delayed calls (stepCalls false) or those due on the fixed
+  // step just taken (stepCalls true).
+  void runDueInvocations(bool stepCalls = false);
   void runDueRoutines();
   void armWait(RoutineState& r);
   bool resumeRoutine(RoutineState& r);  // false when finished
@@ -211,6 +214,7 @@ class Engine {
   RenderSettings renderSettings_;
   Screen screen_;
   double fixedAccumulator_ = 0;
+  long fixedStepCount_ = 0;  // fixed steps taken since the engine started
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   int constructionDepth_ = 0;

@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/engine.h"
@@ -114,6 +116,13 @@ bool Component::callOperation(const std::string& op, const OpArg& arg) {
 void Component::Invoke(const std::string& op, float delay) {
   Engine& e = engine();
   e.invocations_.push_back({this, lifeHandle(), op, e.time_.time + std::max(0.0f, delay), -1.0f, e.invocationSeq_++});
+}
+
+void Component::InvokeOnFixedStep(const std::string& op, float delay) {
+  Engine& e = engine();
+  const double steps = std::ceil(std::max(0.0f, delay) / e.time_.fixedDeltaTime - 1e-4);
+  const long due = e.fixedStepCount_ + std::max(1L, static_cast<long>(steps));
+  e.invocations_.push_back({this, lifeHandle(), op, 0.0, -1.0f, e.invocationSeq_++, due});
 }
 
 void Component::InvokeRepeating(const std::string& op, float delay, float repeat) {

@@ -106,6 +106,11 @@ class Component : public Object {
   // is inactive or the component disabled, and stop when it is destroyed.
   void Invoke(const std::string& op, float delaySeconds);
   void InvokeRepeating(const std::string& op, float delaySeconds, float repeatSeconds);
+  // The same delay counted in fixed steps: the call runs at the end of the
+  // fixed step (after its physics) that completes delaySeconds of steps from
+  // now (at least one), so where it falls in the simulation does not depend
+  // on how the frames were timed. Cancelled and asked about as Invoke's are.
+  void InvokeOnFixedStep(const std::string& op, float delaySeconds);
   void CancelInvoke(const std::string& op);
   void CancelInvoke();
   bool IsInvoking(const std::string& op) const;

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/animation.h"
+#include "engine/services/random.h"
 
 class Custom_Animation : public kv::Component {
  public:
@@ -18,4 +19,7 @@ class Custom_Animation : public kv::Component {
 
  private:
   kv::Routine play(kv::Ref<kv::Animation> animation);
+  // The picks follow the frames; drawn from a source of their own (seeded
+  // once from the game's) they leave the game's draws to the simulation.
+  kv::Random random_{0};
 };

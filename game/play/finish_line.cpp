@@ -22,9 +22,9 @@ void FinishLineController::OnTriggerEnter(kv::Collider& other) {
   if (IsInvoking("gameOver")) return;
   if (auto* explosion = engine().findObjectOfType<ExplosionController>()) {
     explosion->Explode();
-    Invoke("gameOver", kGameOverAfterExplosion);
+    InvokeOnFixedStep("gameOver", kGameOverAfterExplosion);
   } else {
-    Invoke("gameOver", kGameOverWithoutExplosion);
+    InvokeOnFixedStep("gameOver", kGameOverWithoutExplosion);
   }
 }
 

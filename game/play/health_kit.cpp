@@ -10,7 +10,7 @@ void HealthKit::OnTriggerEnter(kv::Collider& other) {
   if (HudMenuManager::instance) HudMenuManager::instance->AddHealth(healthToIncrease);
   if (Inner) Inner->SetActive(false);
   if (capCollider) capCollider->setEnabled(false);
-  Invoke("Reactive", 8);
+  InvokeOnFixedStep("Reactive", 8);
 }
 
 void HealthKit::Reactive() {

@@ -85,13 +85,13 @@ void HudMenuManager::GameOverByNoRevive() {
 void HudMenuManager::GameComplete() {
   MConstants::isPlayerWin = true;
   MConstants::isGameOver = true;
-  Invoke("FreezVehicle", 1);
-  Invoke("GameOver", 4);
+  InvokeOnFixedStep("FreezVehicle", 1);
+  InvokeOnFixedStep("GameOver", 4);
 }
 
 void HudMenuManager::GameOverByFinish() {
   MConstants::isGameOver = true;
-  Invoke("GameOverByNoRevive", 4);
+  InvokeOnFixedStep("GameOverByNoRevive", 4);
 }
 
 void HudMenuManager::FreezVehicle() {

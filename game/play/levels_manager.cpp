@@ -46,7 +46,9 @@ void Level::ActiveCamera(int k) {
 void Level::DeActiveCameras() {
   for (auto& cam : CamerasList)
     if (cam) cam->SetActive(false);
-  for (std::size_t j = 0; j < smartCarList.size(); ++j) Invoke("activeCars", 1.5f * static_cast<float>(j));
+  // The opponents go one after another, on the steps the race runs on.
+  if (!smartCarList.empty()) activeCars();
+  for (std::size_t j = 1; j < smartCarList.size(); ++j) InvokeOnFixedStep("activeCars", 1.5f * static_cast<float>(j));
 }
 
 void Level::activeCars() {

@@ -31,7 +31,7 @@ void RampController::OnTriggerEnter(kv::Collider& other) {
 void RampController::SwitchCamera(kv::Collider* /*other*/) {
   if (isCameraSwitched) return;
   isCameraSwitched = true;
-  Invoke("ResetCamera", kLockoutSeconds);
+  InvokeOnFixedStep("ResetCamera", kLockoutSeconds);
 }
 
 void RampController::ResetCamera() {

@@ -20,7 +20,7 @@ void ReadyToGO::Start() {
     MConstants::isGameStarted = false;
     if (MissionInfo) MissionInfo->SetActive(true);
     if (CameraRig* rig = drivingCameraRig(engine())) setRigCameraEnabled(*rig, false);
-    Invoke("StartGame", kStorySeconds);
+    InvokeOnFixedStep("StartGame", kStorySeconds);
     return;
   }
   StartGame();

@@ -137,7 +137,7 @@ void VehicleSpawner::switchVehicle(VehicleController& newCar) {
 
 void VehicleSpawner::ResetCar() {
   VehicleController::isResetting = true;
-  Invoke("isReset", kResetFlagSeconds);
+  InvokeOnFixedStep("isReset", kResetFlagSeconds);
   CameraRig* rig = drivingCameraRig(engine());
   kv::GameObject* car = rig ? rig->target.getIfAlive() : nullptr;
   CheckPointController* checkpoints = CheckPointController::instance.getIfAlive();

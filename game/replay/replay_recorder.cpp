@@ -129,6 +129,14 @@ void ReplayRecorder::noteEvents() {
 
 void ReplayRecorder::FixedUpdate() {
   if (finished_) return;
+  // The attempt ends on the step the result screen came up in (a later step
+  // of the same frame is not part of it), and a playback of an attempt that
+  // was left ends on its last recorded step.
+  if (resultShown() || (playing_ && playing_->header.outcome == replay::Outcome::Unfinished &&
+                        step_ >= playing_->header.steps)) {
+    finish();
+    return;
+  }
   stepOpen_ = true;
   if (mode_ == Mode::Record) return noteEvents();
   if (mode_ == Mode::PlayPoses) {
@@ -173,10 +181,13 @@ void ReplayRecorder::prePhysicsStep(float /*dt*/) {
   ++step_;
 }
 
-void ReplayRecorder::LateUpdate() {
-  if (finished_) return;
+bool ReplayRecorder::resultShown() const {
   const HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
-  if (hud && hud->gameOverMenu && hud->gameOverMenu->activeInHierarchy()) finish();
+  return hud && hud->gameOverMenu && hud->gameOverMenu->activeInHierarchy();
+}
+
+void ReplayRecorder::LateUpdate() {
+  if (!finished_ && resultShown()) finish();
 }
 
 void ReplayRecorder::fillEnd(replay::ReplayHeader& h) {

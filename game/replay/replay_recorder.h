@@ -76,6 +76,7 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   void prePhysicsStep(float dt) override;
 
  private:
+  bool resultShown() const;
   vehicle::VehicleDynamics* car();
   replay::Pose carPose();
   void noteEvents();

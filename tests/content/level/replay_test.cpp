@@ -22,8 +22,17 @@ struct RunResult {
   std::string log;
 };
 
+// The window's frames: the real time each took, uneven (a steady 60 Hz with
+// slow and fast frames and a hitch longer than the engine takes at once mixed
+// in, from a fixed pattern so a run can be repeated).
+double windowFrame(long i) {
+  static const double pattern[] = {0.0167, 0.0161, 0.0172, 0.0333, 0.0094, 0.0168, 0.0207, 0.0151, 0.0500, 0.0121, 0.0166};
+  if (i % 97 == 3) return 0.45;
+  return pattern[(i * 7 + i / 11) % std::size(pattern)];
+}
+
 RunResult runSession(const std::string& dataDir, const std::string& play, const std::string& record,
-               const std::string& replayFile, std::uint64_t seed) {
+               const std::string& replayFile, std::uint64_t seed, double (*frameTime)(long) = nullptr) {
   level_test::resetStatics();
   ReplayRecorder::next = {};
   content::SessionOptions o;
@@ -38,7 +47,7 @@ RunResult runSession(const std::string& dataDir, const std::string& play, const 
   kv::LogCapture logs(session.log());
   RunResult r;
   if (session.start())
-    for (int i = 0; i < 60 * 300 && !session.finished(); ++i) session.frame(1.0 / 60);
+    for (long i = 0; i < 60 * 300 && !session.finished(); ++i) session.frame(frameTime ? frameTime(i) : 1.0 / 60);
   r.code = session.finished() ? session.exitCode() : -2;
   r.line = session.resultLine();
   for (const auto& record : logs.records()) r.log += record.message + "\n";
@@ -80,6 +89,23 @@ TEST(Replay, TheAutopilotsAttemptOnEveryCourseIsReproducedExactly) {
     EXPECT_EQ(withoutAds(replayed.line), withoutAds(played.line)) << courses[i];
     EXPECT_NE(replayed.line.find(R"("ads": {"interstitial": 0, "rewarded": 0, "appOpen": 0})"), std::string::npos);
     EXPECT_NE(replayed.log.find("reproduced exactly"), std::string::npos) << courses[i] << "\n" << replayed.log;
+  }
+}
+
+TEST(Replay, AttemptsDrivenOnTheWindowsUnevenFramesAreReproducedExactly) {
+  kv::test::TempDir dir;
+  const auto levels = content::loadLevelContent();
+  std::vector<std::string> courses;
+  for (std::size_t i = 1; i <= levels.career.size(); ++i) courses.push_back("career:" + std::to_string(i));
+  for (std::size_t i = 1; i <= levels.mega.size(); ++i) courses.push_back("mega:" + std::to_string(i));
+  for (std::size_t i = 0; i < courses.size(); ++i) {
+    const std::string& course = courses[i];
+    const std::string file = dir.file("window-" + std::to_string(i) + ".kvr");
+    const RunResult played = runSession(dir.path(), course, file, "", 31 + i, windowFrame);
+    ASSERT_EQ(played.code, 0) << course << "\n" << played.log;
+    const RunResult replayed = runSession(dir.path(), "", "", file, 99);
+    EXPECT_EQ(replayed.code, 0) << course << "\n" << replayed.log;
+    EXPECT_EQ(withoutAds(replayed.line), withoutAds(played.line)) << course;
   }
 }
 

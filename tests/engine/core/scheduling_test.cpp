@@ -78,6 +78,33 @@ TEST(Invoke, PausedTimeScaleStretchesTheWait) {
   EXPECT_EQ(c.pings.size(), 1u);
 }
 
+// A call on the fixed steps lands after the same step whatever the frames
+// were: after its physics, before the next step's FixedUpdate.
+TEST(Invoke, OnFixedStepLandsOnTheSameStepHoweverTheFramesFall) {
+  struct Counter : Caller {
+    long steps = 0, pingedAt = -1;
+    Counter() { expose("Mark", &Counter::Mark); }
+    void FixedUpdate() override { ++steps; }
+    void Mark() { pingedAt = steps; }
+  };
+  const std::vector<double> frames[] = {{1.0 / 60}, {0.016, 0.034, 0.009, 0.05}, {0.5, 0.001}, {0.02}};
+  for (const auto& pattern : frames) {
+    test::TestWorld w;
+    auto& c = w->createObject("c").AddComponent<Counter>();
+    w->frame(0.03);  // some steps are taken before the call is made
+    const long from = c.steps;
+    c.InvokeOnFixedStep("Mark", 1.0f);
+    EXPECT_TRUE(c.IsInvoking("Mark"));
+    for (std::size_t i = 0; c.pingedAt < 0 && i < 1000; ++i) w->frame(pattern[i % pattern.size()]);
+    EXPECT_EQ(c.pingedAt - from, 50) << pattern.front();
+
+    c.InvokeOnFixedStep("Mark", 0.1f);
+    c.CancelInvoke("Mark");
+    w->frame(0.2);
+    EXPECT_EQ(c.pingedAt - from, 50) << "cancelled";
+  }
+}
+
 TEST(Operations, ByNameWithArgumentsAndUnknownNames) {
   test::TestWorld w;
   auto& c = w->createObject("c").AddComponent<Caller>();
