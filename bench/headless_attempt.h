@@ -1,7 +1,8 @@
 #pragma once
-// A headless career attempt for the benchmarks: an engine on a fresh data
-// folder of its own (emptied first) and the autopilot playing the level, any
-// level, unlocked, advanced one 1/60 s frame at a time.
+// A headless attempt for the benchmarks: an engine on a fresh data folder of
+// its own (emptied first) and the autopilot playing the level (a career one
+// unless another mode is given), any level, unlocked, advanced one 1/60 s
+// frame at a time.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ struct Attempt {
   std::unique_ptr<content::PlayDriver> driver;
 
   // `folder` names the data folder under the temporary directory.
-  Attempt(int level, const std::string& folder, bool backgroundSaves) {
+  Attempt(int level, const std::string& folder, bool backgroundSaves, GAME_MODES mode = GAME_MODES::LEVEL) {
     log.setStderr(false);
     log.setLevel(kv::LogLevel::Error);
     const std::string dir = (std::filesystem::temp_directory_path() / folder).string();
@@ -35,6 +36,7 @@ struct Attempt {
     engine = std::make_unique<kv::Engine>(kv::makeServices(cfg));
     MConstants::ResetForNewRun();
     content::PlayRequest request;
+    request.mode = mode;
     request.level = level;
     request.unlock = true;
     driver = std::make_unique<content::PlayDriver>(request);

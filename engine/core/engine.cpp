@@ -136,6 +136,10 @@ void Engine::componentAdded(Component& c) {
   if (c.enabled_ && !c.destroyQueued_ && go.activeInHierarchy()) enableComponent(c);
 }
 
+void Engine::objectReparented(GameObject& go) {
+  for (EngineSystem* s : systemOrder_) s->objectReparented(go);
+}
+
 void Engine::wakeHierarchy(GameObject& go) {
   if (go.constructing_ || go.destroyQueued_ || !go.activeInHierarchy()) return;
   // Components may be added while we walk: index, not iterators.

@@ -34,6 +34,8 @@ class EngineSystem {
   virtual void endOfFrame() {}
   // Before objects are freed: the system drops what it holds for them.
   virtual void objectDestroyed(GameObject& /*go*/) {}
+  // The object (and with it its subtree) was given another parent.
+  virtual void objectReparented(GameObject& /*go*/) {}
 };
 
 // A recipe that builds an object tree (vehicle templates, effects).
@@ -173,6 +175,7 @@ class Engine {
 
   // lifecycle
   void wakeHierarchy(GameObject& go);
+  void objectReparented(GameObject& go);
   void sleepHierarchy(GameObject& go);
   void enableComponent(Component& c);
   void disableComponent(Component& c);

@@ -226,6 +226,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     transform_.setRotation(wr);
   }
   transform_.touch();
+  engine_.objectReparented(*this);
   if (constructing_ || destroyQueued_) return;
   bool nowActive = activeInHierarchy();
   if (!wasActive && nowActive) engine_.wakeHierarchy(*this);

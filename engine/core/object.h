@@ -86,6 +86,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
   bool isActiveAndEnabled() const { return live_; }
+  // Destroy was asked for; it takes effect at the end of the frame.
+  bool destroyQueued() const { return destroyQueued_; }
 
   // Lifecycle and per-frame hooks.
   virtual void Awake() {}

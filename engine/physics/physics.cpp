@@ -157,6 +157,7 @@ void Physics::colliderEnabled(Collider& c) {
   rec->key.kind = -1;  // placed at the next sync
   c.physics_ = this;
   c.rec_ = rec.get();
+  impl_->markStale(*rec);
   impl_->colliders.push_back(std::move(rec));
   impl_->structureDirty = true;
 }
@@ -174,6 +175,7 @@ void Physics::colliderDisabled(Collider& c, bool notify) {
     std::erase(rec->body->triggers, rec);
   }
   impl_->removeOwnObject(*rec);
+  if (rec->stale) std::erase(impl_->staleColliders, rec);
   c.physics_ = nullptr;
   c.rec_ = nullptr;
   std::erase_if(impl_->colliders, [&](const auto& p) { return p.get() == rec; });
@@ -189,6 +191,9 @@ void Physics::bodyEnabled(Rigidbody& b) {
   b.physics_ = this;
   b.rec_ = rec.get();
   impl_->bodies.push_back(std::move(rec));
+  ++impl_->bodyObjects[&b.gameObject()];
+  // Parts below it may now belong to it.
+  impl_->markSubtreeStale(b.gameObject());
   impl_->structureDirty = true;
 }
 
@@ -201,11 +206,14 @@ void Physics::bodyDisabled(Rigidbody& b) {
     if (!b.comSet_) b.com_ = rec->com;
   }
   impl_->removeBodyFromWorld(*rec);
+  impl_->markPartsStale(*rec);
   for (auto* c : rec->colliders) c->body = nullptr, c->key.kind = -1;
   for (auto* c : rec->triggers) c->body = nullptr, c->key.kind = -1;
   for (auto* w : rec->wheels) w->body = nullptr;
   for (auto& c : impl_->colliders)
     if (c->body == rec) c->body = nullptr;
+  if (auto it = impl_->bodyObjects.find(&b.gameObject()); it != impl_->bodyObjects.end() && --it->second == 0)
+    impl_->bodyObjects.erase(it);
   b.physics_ = nullptr;
   b.rec_ = nullptr;
   std::erase_if(impl_->bodies, [&](const auto& p) { return p.get() == rec; });
@@ -223,6 +231,7 @@ void Physics::wheelEnabled(WheelCollider& w) {
   rec->id = impl_->nextId++;
   w.physics_ = this;
   w.rec_ = rec.get();
+  impl_->markStale(*rec);
   impl_->wheels.push_back(std::move(rec));
   impl_->structureDirty = true;
 }
@@ -231,10 +240,17 @@ void Physics::wheelDisabled(WheelCollider& w) {
   WheelRec* rec = w.rec_;
   if (!rec) return;
   if (rec->body) std::erase(rec->body->wheels, rec);
+  if (rec->stale) std::erase(impl_->staleWheels, rec);
   w.physics_ = nullptr;
   w.rec_ = nullptr;
   w.grounded_ = false;
   std::erase_if(impl_->wheels, [&](const auto& p) { return p.get() == rec; });
+}
+
+void Physics::objectReparented(GameObject& go) {
+  // Its parts may now have another body above them. Found at the next
+  // structural change, as a reparenting alone does not move parts.
+  impl_->markSubtreeStale(go);
 }
 
 void Physics::objectDestroyed(GameObject& go) {

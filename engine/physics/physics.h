@@ -75,6 +75,7 @@ class Physics : public EngineSystem {
 
   void fixedStep(float dt) override;
   void objectDestroyed(GameObject& go) override;
+  void objectReparented(GameObject& go) override;
 
   struct Impl;
 

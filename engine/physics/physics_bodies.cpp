@@ -28,16 +28,64 @@ btTransform bodyPoseFromObject(const BodyRec& b) {
 }  // namespace
 
 BodyRec* Physics::Impl::liveBodyFor(const GameObject& go) const {
-  for (const GameObject* o = &go; o; o = o->parent())
+  for (const GameObject* o = &go; o; o = o->parent()) {
+    if (!bodyObjects.contains(o)) continue;
     for (auto* rb : o->GetComponents<Rigidbody>())
       if (rb->rec_) return rb->rec_;
+  }
   return nullptr;
 }
 
+void Physics::Impl::markStale(ColliderRec& c) {
+  if (c.stale) return;
+  c.stale = true;
+  staleColliders.push_back(&c);
+}
+
+void Physics::Impl::markStale(WheelRec& w) {
+  if (w.stale) return;
+  w.stale = true;
+  staleWheels.push_back(&w);
+}
+
+void Physics::Impl::markSubtreeStale(const GameObject& root) {
+  std::vector<const GameObject*> open{&root};
+  while (!open.empty()) {
+    const GameObject* o = open.back();
+    open.pop_back();
+    for (auto& comp : o->components()) {
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->rec_) markStale(*c->rec_);
+      else if (auto* w = dynamic_cast<WheelCollider*>(comp.get()); w && w->rec_) markStale(*w->rec_);
+    }
+    for (const GameObject* ch : o->children()) open.push_back(ch);
+  }
+}
+
+// Only parts attached to a body can lose it when it goes: parts attached
+// elsewhere have a live body nearer to them, or none above them.
+void Physics::Impl::markPartsStale(const BodyRec& b) {
+  for (auto& c : colliders)
+    if (c->body == &b) markStale(*c);
+  for (WheelRec* w : b.wheels) markStale(*w);
+}
+
+// Attaches the stale colliders and wheels to the body they belong to now, in
+// registration order, as a rescan of every one of them would.
 void Physics::Impl::resolveAttachments() {
   structureDirty = false;
-  for (auto& up : colliders) {
-    ColliderRec& c = *up;
+  // A body whose component is being destroyed is looked past at once.
+  for (auto& b : bodies)
+    if (!b->destroyQueued && b->rb->destroyQueued()) {
+      b->destroyQueued = true;
+      markPartsStale(*b);
+    }
+  auto byId = [](auto* a, auto* b) { return a->id < b->id; };
+  std::vector<ColliderRec*> stale = std::move(staleColliders);
+  staleColliders.clear();
+  std::sort(stale.begin(), stale.end(), byId);
+  for (ColliderRec* cp : stale) {
+    ColliderRec& c = *cp;
+    c.stale = false;
     BodyRec* want = liveBodyFor(c.collider->gameObject());
     if (want == c.body) continue;
     if (c.body) {
@@ -52,8 +100,12 @@ void Physics::Impl::resolveAttachments() {
     c.body = want;
     c.key.kind = -1;  // placed again below
   }
-  for (auto& up : wheels) {
-    WheelRec& w = *up;
+  std::vector<WheelRec*> staleW = std::move(staleWheels);
+  staleWheels.clear();
+  std::sort(staleW.begin(), staleW.end(), byId);
+  for (WheelRec* wp : staleW) {
+    WheelRec& w = *wp;
+    w.stale = false;
     BodyRec* want = liveBodyFor(w.wheel->gameObject());
     if (want == w.body) continue;
     if (w.body) std::erase(w.body->wheels, &w);

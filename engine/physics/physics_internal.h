@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> object;
   btTransform localToBody;  // for triggers following a body (body COM frame)
   int childIndex = -1;
+  bool stale = false;  // waits in Impl::staleColliders for its body to be found again
   bool ownObject() const { return object != nullptr; }
 };
 
@@ -49,6 +51,7 @@ struct WheelRec {
   Vec3 groundPoint, groundNormal;
   Collider* groundCollider = nullptr;
   btRigidBody* groundBody = nullptr;
+  bool stale = false;  // waits in Impl::staleWheels
 };
 
 struct BodyRec {
@@ -62,6 +65,7 @@ struct BodyRec {
   Vec3 com;  // centre of mass in the object's frame
   unsigned chainRev = ~0u;
   bool needsRebuild = true;
+  bool destroyQueued = false;  // its component's destroy was seen: parts look past it
   bool kinematic() const { return rb->isKinematic(); }
   // Object pose from the body's (centre-of-mass) pose.
   void objectPose(Vec3& p, Quat& q) const;
@@ -85,6 +89,14 @@ struct Physics::Impl {
   std::vector<std::unique_ptr<WheelRec>> wheels;
   std::vector<PhysicsStepListener*> listeners;
   bool structureDirty = false;
+  // Colliders and wheels whose body may have changed since they were last
+  // attached (registered, reparented, or a body above them came or went);
+  // every other one is attached to the body liveBodyFor() would give it.
+  std::vector<ColliderRec*> staleColliders;
+  std::vector<WheelRec*> staleWheels;
+  // Objects holding registered bodies, with how many: liveBodyFor() looks
+  // at the components of these objects only.
+  std::unordered_map<const GameObject*, int> bodyObjects;
   bool inSubstep = false;  // forces added now act on this sub-step only
   long steps = 0;
 
@@ -107,6 +119,10 @@ struct Physics::Impl {
   // ---- structure (physics_bodies.cpp) ----
   void sync();  // everything before a step or a query
   void resolveAttachments();
+  void markStale(ColliderRec& c);
+  void markStale(WheelRec& w);
+  void markSubtreeStale(const GameObject& root);
+  void markPartsStale(const BodyRec& b);
   void rebuildBody(BodyRec& b);
   void removeBodyFromWorld(BodyRec& b);
   void addOwnObject(ColliderRec& c);
