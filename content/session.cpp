@@ -8,6 +8,7 @@
 #include "engine/audio/audio_levels.h"
 #include "engine/services/data_dir.h"
 #include "engine/services/platform.h"
+#include "engine/services/prefs.h"
 #include "engine/services/save_queue.h"
 #include "engine/services/services.h"
 #include "game/menus/bests_board.h"
@@ -27,6 +28,10 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   config.log = &log_;
   config.backgroundSaves = true;  // a save never holds up a frame
   auto services = kv::makeServices(config);
+  // Every file the game keeps there, so that what a killed run left of one
+  // goes in the next run, whether or not that run loads the file.
+  services->dataDirectory->removeStaleTemporaries(
+      {"GameState.Gd", "Promodata.Gd", kv::PreferenceStore::kFileName, "replays/", "analytics-queue/"});
   log_.openFile(services->dataDirectory->file("korvath.log"));
   if (!options.contentDir.empty()) log_.info("Content folder: " + options.contentDir);
   engine_ = std::make_unique<kv::Engine>(std::move(services));

@@ -55,4 +55,13 @@ DataDirectory::DataDirectory(const std::string& explicitDir, Log& log, const Env
 
 std::string DataDirectory::file(const std::string& name) const { return path_ + "/" + name; }
 
+void DataDirectory::removeStaleTemporaries(const std::vector<std::string>& owned) const {
+  for (const std::string& name : owned) {
+    if (!name.empty() && name.back() == '/')
+      removeStaleTemporariesIn(file(name.substr(0, name.size() - 1)));
+    else
+      kv::removeStaleTemporaries(file(name));
+  }
+}
+
 }  // namespace kv

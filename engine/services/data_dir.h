@@ -9,6 +9,7 @@
 // files wherever the game happens to be started.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/services/dir_lock.h"
 #include "engine/services/system_info.h"
@@ -34,6 +35,12 @@ class DataDirectory {
   const std::string& path() const { return path_; }
   // path() + "/" + name.
   std::string file(const std::string& name) const;
+
+  // Removes the temporaries interrupted saves left of the files named (relative
+  // to the directory; a name ending in '/' is a folder of the game's own
+  // files, all of whose temporaries go). Any run holding the lock may do it,
+  // whichever of those files it goes on to load.
+  void removeStaleTemporaries(const std::vector<std::string>& owned) const;
 
  private:
   std::string path_;

@@ -1,5 +1,7 @@
 #include "engine/services/files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -185,14 +187,32 @@ std::string localTimeStamp() {
   return buf;
 }
 
-void removeStaleTemporaries(const std::string& path) {
-  fs::path p(path);
-  const std::string prefix = p.filename().string() + kTempMarker;
+namespace {
+
+// Removes the entries of dir named FILE + kTempMarker + six letters or digits,
+// for the FILE names owned() takes.
+template <class Owned>
+void removeTemporaries(const std::string& dir, Owned owned) {
+  const std::size_t tail = std::strlen(kTempMarker) + 6;
   std::error_code ec;
-  for (auto& entry : fs::directory_iterator(directoryOf(path), ec)) {
+  for (auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && name.size() == prefix.size() + 6) fs::remove(entry.path(), ec);
+    if (name.size() <= tail || name.compare(name.size() - tail, std::strlen(kTempMarker), kTempMarker) != 0) continue;
+    if (!std::all_of(name.end() - 6, name.end(), [](unsigned char c) { return std::isalnum(c); })) continue;
+    std::error_code removed;
+    if (owned(std::string_view(name).substr(0, name.size() - tail))) fs::remove(entry.path(), removed);
   }
+}
+
+}  // namespace
+
+void removeStaleTemporaries(const std::string& path) {
+  const std::string file = fs::path(path).filename().string();
+  removeTemporaries(directoryOf(path), [&](std::string_view name) { return name == file; });
+}
+
+void removeStaleTemporariesIn(const std::string& dir) {
+  removeTemporaries(dir, [](std::string_view) { return true; });
 }
 
 bool makeDirectories(const std::string& dir) {

@@ -44,6 +44,8 @@ std::string localTimeStamp();
 // behind. Only the holder of the data directory's lock (DataDirectoryLock) may
 // call it: another game's temporary may be a save in progress.
 void removeStaleTemporaries(const std::string& path);
+// The same for every file in dir: for a folder only the game writes in.
+void removeStaleTemporariesIn(const std::string& dir);
 
 // Creates the directory and its parents. Returns false if it cannot.
 bool makeDirectories(const std::string& dir);
