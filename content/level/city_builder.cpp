@@ -107,12 +107,69 @@ CourseClearance::CourseClearance(const Course& c) {
   for (const Checkpoint& p : c.checkpoints) discs_.push_back({p.pos.x, p.pos.z, p.width});
   for (const RoutePoint& p : c.route) discs_.push_back({p.pos.x, p.pos.z, 8});
   discs_.push_back({c.start.pos.x, c.start.pos.z, 10});
+
+  // Lines of sight: from points along the racing line to the gate ahead.
+  std::vector<Vec3> line{c.start.pos};
+  for (const RoutePoint& p : c.route) line.push_back(p.pos);
+  std::vector<Vec3> gates;
+  for (const Checkpoint& p : c.checkpoints) gates.push_back(p.pos);
+  for (const Volume& v : c.finishVolumes) gates.push_back(v.pos);
+  if (c.lapRace) {
+    for (const Volume& v : c.lapRace->sectors) gates.push_back(v.pos);
+    gates.push_back(c.lapRace->line.pos);
+  }
+  auto flat = [](Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
+  std::vector<std::size_t> gateAt;  // the line's point nearest each gate, never going back
+  std::size_t from = 0;
+  for (const Vec3& g : gates) {
+    std::size_t best = from;
+    for (std::size_t i = from; i < line.size(); ++i)
+      if (flat(line[i], g) < flat(line[best], g)) best = i;
+    gateAt.push_back(best);
+    from = best;
+  }
+  constexpr float kStep = 6, kFarthest = 320;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i + 1 < line.size() && next < gates.size(); ++i) {
+    while (next < gates.size() && gateAt[next] <= i) ++next;
+    if (next == gates.size()) break;
+    const float len = flat(line[i], line[i + 1]);
+    const int steps = std::max(1, static_cast<int>(std::ceil(len / kStep)));
+    for (int k = 0; k < steps; ++k) {
+      const Vec3 p = line[i] + (line[i + 1] - line[i]) * (static_cast<float>(k) / steps);
+      const Vec3 g = gates[next];
+      if (flat(p, g) > kFarthest) continue;
+      sights_.push_back({p.x, p.z, g.x, g.z});
+    }
+  }
   minX = minZ = 1e30f;
   maxX = maxZ = -1e30f;
   for (const Disc& d : discs_) {
     minX = std::min(minX, d.x - d.r), maxX = std::max(maxX, d.x + d.r);
     minZ = std::min(minZ, d.z - d.r), maxZ = std::max(maxZ, d.z + d.r);
   }
+}
+
+bool CourseClearance::clearOfSight(float x0, float z0, float x1, float z1) const {
+  constexpr float kMargin = 4;  // metres either side of a line of sight
+  x0 -= kMargin, z0 -= kMargin, x1 += kMargin, z1 += kMargin;
+  auto inside = [&](float x, float z) { return x >= x0 && x <= x1 && z >= z0 && z <= z1; };
+  // Whether segment p-q crosses the segment a-b (proper or touching).
+  auto crosses = [](float px, float pz, float qx, float qz, float ax, float az, float bx, float bz) {
+    auto side = [](float ox, float oz, float ux, float uz, float vx, float vz) {
+      return (ux - ox) * (vz - oz) - (uz - oz) * (vx - ox);
+    };
+    const float d1 = side(px, pz, qx, qz, ax, az), d2 = side(px, pz, qx, qz, bx, bz);
+    const float d3 = side(ax, az, bx, bz, px, pz), d4 = side(ax, az, bx, bz, qx, qz);
+    return ((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0));
+  };
+  for (const Sight& s : sights_) {
+    if (inside(s.ax, s.az) || inside(s.bx, s.bz)) return false;
+    if (crosses(s.ax, s.az, s.bx, s.bz, x0, z0, x1, z0) || crosses(s.ax, s.az, s.bx, s.bz, x1, z0, x1, z1) ||
+        crosses(s.ax, s.az, s.bx, s.bz, x1, z1, x0, z1) || crosses(s.ax, s.az, s.bx, s.bz, x0, z1, x0, z0))
+      return false;
+  }
+  return true;
 }
 
 bool CourseClearance::clear(float x, float z, float clearance) const { return clearRect(x, z, x, z, clearance); }
@@ -204,6 +261,12 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
                           Color::white(), {1, 4});
       }
       if (!keep.clearRect(px0, pz0, px1, pz1, kClearance)) continue;
+      if (!keep.clearOfSight(px0, pz0, px1, pz1)) {
+        // Across a driver's view of the gate ahead: paved, nothing standing.
+        ch.plain.box({(px0 + px1) / 2, 0.08f, (pz0 + pz1) / 2}, {plot, 0.16f, plot}, {0.7f, 0.7f, 0.68f, 1}, {}, 0, false);
+        ++stats.openPlots;
+        continue;
+      }
 
       // Sidewalks round the plot (a paved plot under buildings), lamp posts
       // along the streets.

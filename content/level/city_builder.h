@@ -3,7 +3,9 @@
 // zebra crossings, blocks of buildings of varied heights and colours with
 // windows, parks with trees behind fences, and ponds. Nothing is placed
 // within reach of the course (its blocks, ramps, checkpoints and racing
-// line), so the course plays as before; buildings get box colliders so a car
+// line), nor across a driver's view from the line to the gate ahead (such a
+// plot is left paved and open), so the course plays as before and its next
+// gate is in plain view; buildings get box colliders so a car
 // that leaves the course meets walls where it sees them. Shapes of a
 // neighbourhood are merged into one mesh per material, repeated props are
 // instanced.
@@ -30,6 +32,7 @@ CityLook makeCityLook();
 
 struct CityStats {
   int buildings = 0, parks = 0, ponds = 0, trees = 0, lamps = 0;
+  int openPlots = 0;  // kept clear for a line of sight to a gate
 };
 
 // Builds under `parent` (the course's root); `seed` varies the city per
@@ -62,6 +65,11 @@ class CourseClearance {
   bool clearRect(float x0, float z0, float x1, float z1, float clearance) const;
   // Also keeps a disc of `radius` round (x, z) free.
   void keepOut(float x, float z, float radius) { discs_.push_back({x, z, radius}); }
+  // Nothing taller than a kerb in the rectangle crosses a line of sight from
+  // the racing line to the gate a driver makes for there (every few metres
+  // along the line, to its next checkpoint, finish or lap gate).
+  bool clearOfSight(float x0, float z0, float x1, float z1) const;
+  std::size_t sightLines() const { return sights_.size(); }
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;  // the footprint's bounds
 
  private:
@@ -69,6 +77,10 @@ class CourseClearance {
     float x, z, r;
   };
   std::vector<Disc> discs_;
+  struct Sight {
+    float ax, az, bx, bz;
+  };
+  std::vector<Sight> sights_;
 };
 
 }  // namespace content::level

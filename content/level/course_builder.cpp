@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "content/level/banner_text.h"
+#include "content/level/course_edges.h"
 #include "content/level/scene_parts.h"
 #include "content/scene_audio.h"
 #include "engine/physics/collider.h"
@@ -239,6 +240,7 @@ void buildCheckpoints(kv::Engine& e, kv::GameObject& root, const Course& c, cons
     auto& beacon = part(e, go, "Beacon", {0, kBeaconHeight / 2, 0}, {2.4f, kBeaconHeight / 2, 2.4f},
                         kv::PrimitiveType::Cylinder, look.beacon);
     beacon.GetComponent<kv::MeshRenderer>()->castShadows = false;
+    beacon.layer = kv::layers::Default;  // not culled with the props: seen from across the city
     beacon.SetActive(false);
     lights.beacon = &beacon;
     auto& cp = go.AddComponent<CheckPoint>();
@@ -464,6 +466,7 @@ BuiltCourse buildCourse(kv::Engine& e, kv::GameObject& parent, const Course& c, 
     out.level = &level;
   }
   buildBlocks(e, root, c, mega, *kit.look);
+  buildCourseEdges(e, root, c, *kit.look);
   buildRamps(e, root, c, mega, kit);
   buildCheckpoints(e, root, c, *kit.look);
   buildFinishVolumes(e, root, c, *kit.look);

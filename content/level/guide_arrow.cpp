@@ -32,6 +32,20 @@ std::shared_ptr<kv::Mesh> guideArrowMesh(float length, float width, float depth)
                            std::array{6, 4, 5}})
       b.triangle(v[static_cast<std::size_t>(a)], v[static_cast<std::size_t>(c)], v[static_cast<std::size_t>(d)]);
   }
+  // A dark border: the outline a little larger just under the underside,
+  // facing up, so the arrow stands out from a lit gate or the grass behind.
+  {
+    const kv::Color border{0.08f, 0.12f, 0.08f, 1};
+    const float grow = 0.09f * width, mz = (z0 + z1) / 2;
+    std::vector<unsigned> v;
+    for (const kv::Vec2& p : outline) {
+      const kv::Vec2 out{p.x * (1 + grow / (width / 2)), mz + (p.y - mz) * (1 + grow / (length / 2))};
+      v.push_back(b.vertex({out.x, -top - 0.02f, out.y}, {0, 1, 0}, {0.5f, 0.5f}, border));
+    }
+    for (auto [a, c, d] : {std::array{0, 1, 2}, std::array{0, 2, 6}, std::array{3, 4, 2}, std::array{2, 4, 6},
+                           std::array{6, 4, 5}})
+      b.triangle(v[static_cast<std::size_t>(a)], v[static_cast<std::size_t>(c)], v[static_cast<std::size_t>(d)]);
+  }
   for (std::size_t i = 0; i < outline.size(); ++i) {
     const kv::Vec2 p = outline[i], q = outline[(i + 1) % outline.size()];
     // Corners in the order that turns the face's normal outwards.
@@ -52,8 +66,8 @@ kv::GameObject& buildGuideArrow(kv::Engine& e, kv::GameObject& camera) {
   auto& r = mesh.AddComponent<kv::MeshRenderer>();
   auto green = std::make_shared<kv::Material>();
   green->name = "guide arrow";
-  green->color = {0.25f, 0.95f, 0.3f, 1};
-  green->emission = 0.45f;
+  green->color = {0.3f, 1, 0.25f, 1};
+  green->emission = 0.35f;
   r.setMaterial(green);
   r.castShadows = false;
   mesh.AddComponent<ArrowFacing>().viewer = &camera;

@@ -41,10 +41,13 @@ LevelLook makeLevelLook() {
   l.post = material("post", kv::Color::white(), stripeTexture("post stripes", {0.9f, 0.15f, 0.12f, 1}, {0.96f, 0.96f, 0.96f, 1}));
   l.gateLit = material("gate lit", {0.15f, 0.9f, 0.3f, 1}, nullptr, 0.5f);
   l.gateDim = material("gate dim", {0.8f, 0.8f, 0.8f, 1},
-                       stripeTexture("gate dim stripes", {0.95f, 0.5f, 0.1f, 1}, {0.9f, 0.9f, 0.9f, 1}));
+                       stripeTexture("gate dim stripes", kCourseColour, {0.9f, 0.9f, 0.9f, 1}));
   l.beacon = material("beacon", {1, 0.92f, 0.45f, 0.45f}, nullptr, 0.3f);
   l.beacon->transparent = true;
   l.beacon->unlit = true;
+  l.kerb = material("kerb", kv::Color::white(), nullptr, 0.08f);
+  l.turnBoard = material("turn board", kv::Color::white(),
+                         chevronTexture("turn chevrons", kCourseColour, {0.08f, 0.08f, 0.1f, 1}), 0.15f);
   l.startBanner = material("start banner", kv::Color::white(),
                            stripeTexture("start stripes", {0.1f, 0.75f, 0.3f, 1}, {0.96f, 0.96f, 0.96f, 1}));
   l.smoke = material("smoke", {0.25f, 0.24f, 0.23f, 0.6f});

@@ -8,6 +8,10 @@
 
 namespace content::level {
 
+// The colour the courses wear apart from the city: kerbs, turn boards, the
+// posts of checkpoints still to come.
+inline constexpr kv::Color kCourseColour{0.98f, 0.5f, 0.08f, 1};
+
 struct LevelLook {
   std::shared_ptr<kv::Material> base;        // ground and platforms of every course
   std::shared_ptr<kv::Material> road;
@@ -18,6 +22,8 @@ struct LevelLook {
   std::shared_ptr<kv::Material> gateLit;     // posts and arch of the checkpoint to drive to next
   std::shared_ptr<kv::Material> gateDim;     // posts and arch of the checkpoints after it
   std::shared_ptr<kv::Material> beacon;      // the column of light in the next checkpoint
+  std::shared_ptr<kv::Material> kerb;        // kerbs along a course's roads: vertex colours
+  std::shared_ptr<kv::Material> turnBoard;   // boards at a course's turns: chevrons along +u
   std::shared_ptr<kv::Material> startBanner;
   std::shared_ptr<kv::Material> smoke;
   std::shared_ptr<kv::Material> deco;

@@ -17,6 +17,10 @@ unsigned MeshBuilder::vertex(Vec3 p, Vec3 n, kv::Vec2 uv, kv::Color c) {
   return static_cast<unsigned>(mesh_->vertices.size() - 1);
 }
 
+void MeshBuilder::setUv(std::size_t first, kv::Vec2 uv) {
+  for (std::size_t i = first; i < mesh_->uv.size(); ++i) mesh_->uv[i] = uv;
+}
+
 void MeshBuilder::triangle(unsigned a, unsigned b, unsigned c) {
   const auto& v = mesh_->vertices;
   const auto& n = mesh_->normals;

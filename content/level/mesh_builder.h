@@ -31,6 +31,9 @@ class MeshBuilder {
   // A cone (radius 0 at the top) standing on `base`.
   void cone(kv::Vec3 base, float radius, float height, kv::Color c, int sides = 10);
 
+  // Every vertex from `first` on samples the texture at `uv` (one colour of it).
+  void setUv(std::size_t first, kv::Vec2 uv);
+
   std::size_t vertexCount() const { return mesh_->vertices.size(); }
   // The mesh, marked one-sided (wound outwards).
   std::shared_ptr<kv::Mesh> finish();

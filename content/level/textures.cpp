@@ -177,6 +177,22 @@ std::shared_ptr<kv::Texture> stripeDecalTexture(const std::string& name, int siz
   return t;
 }
 
+std::shared_ptr<kv::Texture> chevronTexture(const std::string& name, kv::Color ground, kv::Color mark, int width,
+                                            int height) {
+  auto t = blank(name, width, height);
+  const float cell = static_cast<float>(width) / 3, h = static_cast<float>(height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      // Within its cell, a ">" of stroke 0.3 cells, its point towards +u.
+      const float u = 1 - std::fmod(static_cast<float>(x) + 0.5f, cell) / cell;
+      const float v = (static_cast<float>(y) + 0.5f) / h;
+      const float d = u - 0.25f - std::fabs(v - 0.5f) * 0.9f;
+      const bool inRim = v > 0.1f && v < 0.9f;
+      put(*t, x, y, inRim && d > 0 && d < 0.3f ? mark : ground);
+    }
+  return t;
+}
+
 std::shared_ptr<kv::Texture> cloudTexture(const std::string& name, int size) {
   // Soft puffs: a sum of smooth bumps round random centres, on a clear sky,
   // wrapping round the edges so the layer repeats without seams.

@@ -27,6 +27,10 @@ std::shared_ptr<kv::Texture> waterTexture(const std::string& name, int size = 64
 // White bars on a clear ground (zebra crossings), for decals.
 std::shared_ptr<kv::Texture> stripeDecalTexture(const std::string& name, int size = 32);
 // Soft white clouds on a clear sky, seamless: the sky's "_CloudTex".
+// Chevrons pointing to +u (three across), `mark` on `ground`, with a rim of
+// `ground` round the edge: the boards posted at a course's turns.
+std::shared_ptr<kv::Texture> chevronTexture(const std::string& name, kv::Color ground, kv::Color mark, int width = 96,
+                                            int height = 32);
 std::shared_ptr<kv::Texture> cloudTexture(const std::string& name, int size = 128);
 // A five-pointed star on a clear background.
 std::shared_ptr<kv::Texture> starTexture(const std::string& name, kv::Color fill, int size = 64);
