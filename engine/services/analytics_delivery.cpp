@@ -1,7 +1,6 @@
 #include "engine/services/analytics_delivery.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <curl/curl.h>
 #include <filesystem>
@@ -19,22 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::size_t kMaxEventFileBytes = 64u * 1024u;
+// A segment of the journal this large is closed and a new one begun, so that
+// the events done with leave the disk a segment at a time.
+constexpr std::size_t kSegmentBytes = 1u << 20;
 // How much of a collector's answer is kept to give its reason in the log.
 constexpr std::size_t kMaxReasonBytes = 200;
 constexpr std::uint64_t kTopSeq = std::numeric_limits<std::uint64_t>::max();
-
-// "00000000000000000017.json" → 17; 0 for any other name.
-std::uint64_t sequenceOf(const std::string& fileName) {
-  if (fileName.size() != 25 || fileName.compare(20, 5, ".json") != 0) return 0;
-  std::uint64_t seq = 0;
-  for (std::size_t i = 0; i < 20; ++i) {
-    const char c = fileName[i];
-    if (c < '0' || c > '9') return 0;
-    seq = seq * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return seq;
-}
 
 std::string seconds(double s) {
   char text[32];
@@ -83,18 +72,8 @@ AnalyticsDelivery::AnalyticsDelivery(Log& log, AnalyticsDeliveryConfig config)
     : log_(log), config_(std::move(config)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   makeDirectories(config_.queueDir);
-  // The queue's id lets a collector tell devices apart when it removes
-  // events it has seen twice (a batch whose answer was lost is sent again).
-  const std::string idPath = config_.queueDir + "/" + kIdFile;
-  std::string id;
-  if (readWholeFile(idPath, id, 64) && id.size() == 16) {
-    queueId_ = id;
-  } else {
-    queueId_ = newQueueId();
-    if (auto r = writeFileAtomically(idPath, queueId_); !r)
-      log_.warning("Analytics queue id not saved: " + r.error);
-  }
   batchLimit_ = std::max<std::size_t>(1, config_.batchSize);
+  recover();
   worker_ = std::thread([this] { run(); });
 }
 
@@ -109,18 +88,147 @@ AnalyticsDelivery::~AnalyticsDelivery() {
   curl_global_cleanup();
 }
 
-void AnalyticsDelivery::enqueue(const AnalyticsEvent& event) {
+// The last sequence number done with; 0 when none is recorded yet. A
+// directory in the file's place counts as none (writing it then fails).
+std::uint64_t AnalyticsDelivery::readAcked(bool& readable) {
+  readable = true;
+  const std::string path = config_.queueDir + "/" + kAckFile;
+  if (!fileExists(path)) return 0;
+  std::string text;
+  if (readWholeFile(path, text, 64)) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    const bool digits = !text.empty() && text.size() <= 20 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    try {
+      if (digits) return std::stoull(text);
+    } catch (const std::exception&) {  // above the range
+    }
+  }
+  readable = false;
+  return 0;
+}
+
+// The sequence numbers of this queue cannot go on: the events from now on
+// go under a new queue id, whose numbers start again at 1 without meeting
+// any the collector has seen.
+void AnalyticsDelivery::startNewQueue(const std::string& why) {
+  queueId_ = newQueueId();
+  if (auto r = writeFileAtomically(config_.queueDir + "/" + kIdFile, queueId_); !r)
+    log_.warning("Analytics queue id not saved: " + r.error);
+  if (auto r = writeFileAtomically(config_.queueDir + "/" + kAckFile, "0"); !r)
+    log_.warning("Analytics queue: acknowledgement not reset: " + r.error);
+  log_.warning("Analytics queue: " + why + "; its events go as queue " + queueId_ + " from now on");
+  acked_ = 0;
+  nextSeq_ = 1;
+}
+
+// What earlier runs left: the events not yet done with, from the journal or
+// an older version's one file per event, copied to a segment of this run's
+// own; once that is on disk the files they came from are removed.
+void AnalyticsDelivery::recover() {
+  const std::string idPath = config_.queueDir + "/" + kIdFile;
+  std::string id;
+  if (readWholeFile(idPath, id, 64) && id.size() == 16) {
+    queueId_ = id;
+  } else {
+    queueId_ = newQueueId();
+    if (auto r = writeFileAtomically(idPath, queueId_); !r) log_.warning("Analytics queue id not saved: " + r.error);
+  }
+  bool ackReadable = true;
+  acked_ = readAcked(ackReadable);
+  ack_ = std::make_unique<AckRecord>(config_.queueDir + "/" + kAckFile);
+  JournalContents found = readJournal(config_.queueDir, acked_);
+  if (found.unreadable > 0)
+    log_.warning("Analytics queue: " + std::to_string(found.unreadable) + " unreadable events skipped");
+  nextSegment_ = found.lastSegment + 1;
+  std::vector<JournalEntry> entries = std::move(found.entries);
+  const bool renumber = !ackReadable || std::max(acked_, found.topSeq) == kTopSeq;
+  if (renumber) {
+    startNewQueue(ackReadable ? "sequence numbers used up" : "unreadable " + config_.queueDir + "/" + kAckFile);
+    for (JournalEntry& e : entries) {
+      e.seq = nextSeq_++;
+      e.line = withSequence(e.line, e.seq);
+    }
+  } else {
+    nextSeq_ = std::max(acked_, found.topSeq) + 1;
+  }
+  std::size_t drop = entries.size() > config_.maxQueuedEvents ? entries.size() - config_.maxQueuedEvents : 0;
+  const std::uint64_t lastDropped = drop > 0 ? entries[drop - 1].seq : 0;
+  entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(drop));
+
+  std::string error;
+  segment_ = JournalSegment::create(journalSegmentPath(config_.queueDir, nextSegment_++), error);
+  bool copied = segment_ != nullptr;
+  if (!segment_) log_.error("Analytics queue: " + error);
+  for (const JournalEntry& e : entries)
+    if (copied && !segment_->append(e.line)) copied = false;
+  if (copied && !entries.empty()) copied = static_cast<bool>(segment_->flush());
+  segmentLastSeq_ = entries.empty() ? 0 : entries.back().seq;
+  // The files hold the highest sequence number used so far until the
+  // acknowledgement read above is surely on the device.
+  if (copied && !renumber && !found.files.empty() && acked_ > 0)
+    copied = ack_->write(acked_) && ack_->flush();
+  std::error_code ec;
+  // Renumbered events never stay under their old numbers: those would start
+  // yet another queue at the next run.
+  if (copied || renumber) {
+    for (const JournalFile& f : found.files) fs::remove(f.path, ec);
+  } else {
+    for (const JournalFile& f : found.files) closed_.push_back({f.path, f.lastSeq});
+  }
+  if (!entries.empty())
+    log_.info("Analytics queue: " + std::to_string(entries.size()) + " events from an earlier run to send");
   {
     std::lock_guard lock(mutex_);
-    const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    incoming_.push_back({event, wall});
+    entries_.assign(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    flushed_ = entries_.size();
+    dropped_ += drop;
   }
+  // Left from earlier runs: due at once.
+  oldestSince_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(config_.flushDelaySeconds));
+  nextAttempt_ = Clock::now();
+  if (drop > 0) {
+    log_.warning("Analytics queue full (" + std::to_string(config_.maxQueuedEvents) + " events): dropped the " +
+                 std::to_string(drop) + " oldest");
+    markDone(lastDropped);
+  }
+}
+
+void AnalyticsDelivery::enqueue(const AnalyticsEvent& event) {
+  const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::string failure;
+  std::size_t lostBefore = 0;
+  {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t seq = nextSeq_;
+    std::string line = json{{"seq", seq}, {"t", event.t}, {"wall", wall}, {"event", event.name}, {"params", event.params}}
+                           .dump(-1, ' ', false, json::error_handler_t::replace);
+    // A sequence number is used once, written or not; after the last one the
+    // next run starts a new queue.
+    FileResult written = seq == 0          ? FileResult::failure("sequence numbers used up")
+                         : segment_        ? segment_->append(line)
+                                           : FileResult::failure("no journal file open");
+    if (seq != 0) nextSeq_ = seq + 1;
+    if (written) {
+      if (entries_.empty()) oldestSince_ = Clock::now();
+      entries_.push_back({seq, std::move(line)});
+      segmentLastSeq_ = seq;
+      std::swap(lostBefore, appendFailures_);
+    } else if (appendFailures_++ == 0) {
+      failure = "Analytics queue: event " + event.name + " not queued: " + written.error;
+    }
+    pendingWork_ = true;
+  }
+  if (!failure.empty()) log_.error(failure);
+  if (lostBefore > 1)
+    log_.warning("Analytics queue: " + std::to_string(lostBefore) + " events in a row not queued before this one");
   wake_.notify_all();
 }
 
 std::size_t AnalyticsDelivery::queued() const {
   std::lock_guard lock(mutex_);
-  return onDisk_.size();
+  return flushed_;
 }
 
 std::uint64_t AnalyticsDelivery::delivered() const {
@@ -143,128 +251,111 @@ std::string AnalyticsDelivery::queueId() const {
   return queueId_;
 }
 
-// The sequence numbers of this queue cannot go on: the events from now on
-// go under a new queue id, whose numbers start again at 1 without meeting
-// any the collector has seen.
-void AnalyticsDelivery::startNewQueue(const std::string& why) {
-  std::string id = newQueueId();
-  if (auto r = writeFileAtomically(config_.queueDir + "/" + kIdFile, id); !r)
-    log_.warning("Analytics queue id not saved: " + r.error);
-  if (auto r = writeFileAtomically(config_.queueDir + "/" + kAckFile, "0"); !r)
-    log_.warning("Analytics queue: acknowledgement not reset: " + r.error);
-  log_.warning("Analytics queue: " + why + "; the events from now on go as queue " + id);
-  acked_ = 0;
-  nextSeq_ = 1;
-  std::lock_guard lock(mutex_);
-  queueId_ = std::move(id);
-}
-
 bool AnalyticsDelivery::waitUntilDelivered(double maxSeconds) {
   const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
   for (;;) {
     {
       std::lock_guard lock(mutex_);
-      if (recovered_ && incoming_.empty() && onDisk_.empty()) return true;
+      if (entries_.empty()) return true;
     }
     if (Clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 
-std::string AnalyticsDelivery::eventPath(std::uint64_t seq) const {
-  char name[32];
-  std::snprintf(name, sizeof name, "%020" PRIu64 ".json", seq);
-  return config_.queueDir + "/" + name;
-}
-
-// What an earlier run left: its queued events, less those it had already
-// seen acknowledged (a crash may come between the answer and the removal).
-void AnalyticsDelivery::recover() {
-  const std::string ackPath = config_.queueDir + "/" + kAckFile;
-  std::uint64_t acked = 0;
-  std::string text;
-  if (fileExists(ackPath) && readWholeFile(ackPath, text, 64)) {
-    try {
-      acked = std::stoull(text);
-    } catch (const std::exception&) {
-      log_.warning("Analytics queue: unreadable " + ackPath + ", taken as nothing acknowledged");
-    }
-  }
-  std::vector<std::uint64_t> found;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(config_.queueDir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find(".tmp") != std::string::npos) {
-      fs::remove(entry.path(), ec);  // an interrupted write
-      continue;
-    }
-    const std::uint64_t seq = sequenceOf(name);
-    if (seq == 0) continue;
-    if (seq <= acked)
-      fs::remove(entry.path(), ec);
-    else
-      found.push_back(seq);
-  }
-  std::sort(found.begin(), found.end());
-  acked_ = acked;
-  const std::uint64_t top = std::max(acked, found.empty() ? 0 : found.back());
-  if (top == kTopSeq) {
-    for (std::uint64_t seq : found) fs::remove(eventPath(seq), ec);
-    if (!found.empty())
-      log_.warning("Analytics queue: " + std::to_string(found.size()) + " events numbered at the top dropped");
-    found.clear();
-    startNewQueue("sequence numbers used up");
-  } else {
-    nextSeq_ = top + 1;
-  }
+// One flush for every event appended since the last.
+void AnalyticsDelivery::flushJournal() {
+  JournalSegment* segment = nullptr;
+  std::size_t n = 0;
   {
     std::lock_guard lock(mutex_);
-    onDisk_.assign(found.begin(), found.end());
+    if (flushed_ == entries_.size()) return;
+    segment = segment_.get();  // replaced by this thread only, so it stays open
+    n = entries_.size();
   }
-  if (!found.empty())
-    log_.info("Analytics queue: " + std::to_string(found.size()) + " events from an earlier run to send");
-  // Left from earlier runs: due at once.
-  oldestSince_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::duration<double>(config_.flushDelaySeconds));
-  nextAttempt_ = Clock::now();
-  enforceBound();
+  if (segment) {
+    // The events were written; sending them is still their best way out.
+    if (auto r = segment->flush(); !r) log_.error("Analytics queue: " + r.error);
+  }
   std::lock_guard lock(mutex_);
-  recovered_ = true;
+  flushed_ = n;
 }
 
-void AnalyticsDelivery::persist(std::vector<Pending>& events) {
-  for (const Pending& pending : events) {
-    const AnalyticsEvent& e = pending.event;
-    const std::uint64_t seq = nextSeq_++;
-    json line = {{"seq", seq}, {"t", e.t}, {"wall", pending.wall}, {"event", e.name}, {"params", e.params}};
-    const std::string bytes = line.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (auto r = writeFileAtomically(eventPath(seq), bytes); !r) {
-      log_.error("Analytics queue: event " + e.name + " not queued: " + r.error);
-      continue;
-    }
+// A new segment once the one being written is large (or there is none, after
+// a failure to make one): the old one is flushed, closed and removed once
+// every event in it is done with.
+void AnalyticsDelivery::rotateSegment() {
+  {
     std::lock_guard lock(mutex_);
-    if (onDisk_.empty()) oldestSince_ = Clock::now();
-    onDisk_.push_back(seq);
+    if (segment_ && segment_->size() < kSegmentBytes) return;
   }
-  events.clear();
+  std::string error;
+  auto fresh = JournalSegment::create(journalSegmentPath(config_.queueDir, nextSegment_++), error);
+  if (!fresh) {
+    if (!segmentFailed_) log_.error("Analytics queue: " + error);
+    segmentFailed_ = true;
+    return;
+  }
+  segmentFailed_ = false;
+  std::unique_ptr<JournalSegment> old;
+  std::uint64_t oldLast = 0;
+  {
+    std::lock_guard lock(mutex_);
+    old = std::move(segment_);
+    segment_ = std::move(fresh);
+    oldLast = segmentLastSeq_;
+    segmentLastSeq_ = 0;
+  }
+  if (!old) return;
+  if (auto r = old->flush(); !r) log_.error("Analytics queue: " + r.error);
+  closed_.push_back({old->path(), oldLast});
+  old.reset();
+  removeDoneFiles();
+}
+
+void AnalyticsDelivery::removeDoneFiles() {
+  if (std::none_of(closed_.begin(), closed_.end(), [&](const Closed& c) { return c.lastSeq <= acked_; })) return;
+  if (auto r = ack_->flush(); !r) {
+    log_.error("Analytics queue: " + r.error + "; the events stay on disk");
+    return;
+  }
+  std::error_code ec;
+  std::erase_if(closed_, [&](const Closed& c) {
+    if (c.lastSeq > acked_) return false;
+    fs::remove(c.path, ec);
+    return true;
+  });
+}
+
+// Acknowledged, refused or dropped: every event up to lastSeq is done with.
+// That is recorded before the files holding them go; when it cannot be, the
+// files stay (the next run sends those events again, as repeats a collector
+// removes) so that their sequence numbers are never given to other events.
+void AnalyticsDelivery::markDone(std::uint64_t lastSeq) {
+  if (auto r = ack_->write(lastSeq); !r) {
+    log_.error("Analytics queue: acknowledgement not recorded: " + r.error + "; the events stay on disk");
+    return;
+  }
+  acked_ = lastSeq;
+  removeDoneFiles();
 }
 
 void AnalyticsDelivery::enforceBound() {
-  std::vector<std::uint64_t> drop;
+  std::size_t n = 0;
+  std::uint64_t last = 0;
   {
     std::lock_guard lock(mutex_);
-    while (onDisk_.size() > config_.maxQueuedEvents) {
-      drop.push_back(onDisk_.front());
-      onDisk_.pop_front();
-    }
+    if (entries_.size() <= config_.maxQueuedEvents) return;
+    n = entries_.size() - config_.maxQueuedEvents;
+    last = entries_[n - 1].seq;
+    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(n));
+    flushed_ -= std::min(flushed_, n);
   }
-  if (drop.empty()) return;
-  std::error_code ec;
-  for (std::uint64_t seq : drop) fs::remove(eventPath(seq), ec);
   log_.warning("Analytics queue full (" + std::to_string(config_.maxQueuedEvents) + " events): dropped the " +
-               std::to_string(drop.size()) + " oldest");
+               std::to_string(n) + " oldest");
+  markDone(last);
   std::lock_guard lock(mutex_);
-  dropped_ += drop.size();
+  dropped_ += n;
 }
 
 AnalyticsDelivery::Answer AnalyticsDelivery::post(const std::string& body, std::string& error) {
@@ -307,53 +398,30 @@ AnalyticsDelivery::Answer AnalyticsDelivery::post(const std::string& body, std::
   return Answer::Failed;
 }
 
-// Acknowledged or refused: the events are done with. The acknowledgement is
-// recorded before their files go; when it cannot be, the files stay (the next
-// run sends them again, as repeats a collector removes) so that their
-// sequence numbers are never given to other events.
-void AnalyticsDelivery::markDone(const std::vector<std::uint64_t>& seqs) {
-  if (auto r = writeFileAtomically(config_.queueDir + "/" + kAckFile, std::to_string(seqs.back())); !r) {
-    log_.error("Analytics queue: acknowledgement not recorded: " + r.error + "; " + std::to_string(seqs.size()) +
-               " events kept on disk");
-  } else {
-    acked_ = seqs.back();
-    std::error_code ec;
-    for (std::uint64_t seq : seqs) fs::remove(eventPath(seq), ec);
-  }
-  std::lock_guard lock(mutex_);
-  onDisk_.erase(onDisk_.begin(), onDisk_.begin() + static_cast<std::ptrdiff_t>(seqs.size()));
-}
-
-// Sends the oldest events; true when the collector acknowledged them.
+// Sends the oldest flushed events; true when the collector has done with
+// them (acknowledged or refused).
 bool AnalyticsDelivery::sendBatch() {
-  std::vector<std::uint64_t> seqs;
+  std::vector<JournalEntry> batch;
+  std::string queue;
   {
     std::lock_guard lock(mutex_);
-    const std::size_t n = std::min(batchLimit_, onDisk_.size());
-    seqs.assign(onDisk_.begin(), onDisk_.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::size_t n = std::min(batchLimit_, flushed_);
+    batch.assign(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(n));
+    queue = queueId_;
   }
-  json events = json::array();
-  std::vector<std::uint64_t> unreadable;
-  for (std::uint64_t seq : seqs) {
-    std::string text;
-    try {
-      if (!readWholeFile(eventPath(seq), text, kMaxEventFileBytes)) throw std::runtime_error("unreadable");
-      json e = json::parse(text);
-      if (!e.is_object() || e.value("seq", std::uint64_t{0}) != seq) throw std::runtime_error("not this event");
-      events.push_back(std::move(e));
-    } catch (const std::exception&) {
-      unreadable.push_back(seq);
-    }
+  if (batch.empty()) return false;
+  // The journal's lines are the events' JSON as sent.
+  std::string body = "{\"queue\":" + json(queue).dump() + ",\"events\":[";
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (i > 0) body += ',';
+    body += batch[i].line;
   }
-  if (!unreadable.empty())
-    log_.warning("Analytics queue: " + std::to_string(unreadable.size()) + " unreadable event files skipped");
+  body += "]}";
 
   std::string error;
-  const json body = {{"queue", queueId_}, {"events", events}};
-  const Answer answer =
-      events.empty() ? Answer::Acknowledged : post(body.dump(-1, ' ', false, json::error_handler_t::replace), error);
-  if (answer == Answer::TooLarge && seqs.size() > 1) {
-    batchLimit_ = seqs.size() / 2;
+  const Answer answer = post(body, error);
+  if (answer == Answer::TooLarge && batch.size() > 1) {
+    batchLimit_ = batch.size() / 2;
     log_.warning("Analytics delivery: " + error + "; sending " + std::to_string(batchLimit_) + " events a batch");
     return false;
   }
@@ -365,17 +433,18 @@ bool AnalyticsDelivery::sendBatch() {
                  std::to_string(queued()) + " events queued, next try in " + seconds(backoff_) + " s");
     return false;
   }
-  const std::size_t sent = seqs.size() - unreadable.size();
   if (answer != Answer::Acknowledged)
-    log_.error("Analytics batch of " + std::to_string(sent) + " events refused by " + config_.collectorUrl + " (" +
-               error + "); dropped");
-  markDone(seqs);
+    log_.error("Analytics batch of " + std::to_string(batch.size()) + " events refused by " + config_.collectorUrl +
+               " (" + error + "); dropped");
+  markDone(batch.back().seq);
   if (backoff_ != 0) log_.info("Analytics delivery to " + config_.collectorUrl + " resumed");
   backoff_ = 0;
   batchLimit_ = std::max<std::size_t>(1, config_.batchSize);
   nextAttempt_ = Clock::now();
   std::lock_guard lock(mutex_);
-  (answer == Answer::Acknowledged ? delivered_ : refused_) += sent;
+  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(batch.size()));
+  flushed_ -= batch.size();
+  (answer == Answer::Acknowledged ? delivered_ : refused_) += batch.size();
   // The rest of a long queue follows at once.
   oldestSince_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(config_.flushDelaySeconds));
@@ -383,42 +452,35 @@ bool AnalyticsDelivery::sendBatch() {
 }
 
 void AnalyticsDelivery::run() {
-  recover();
   const auto flushDelay =
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(config_.flushDelaySeconds));
   for (;;) {
-    std::vector<Pending> arrived;
     bool stopping = false;
     {
       std::unique_lock lock(mutex_);
-      auto woken = [&] { return stopping_ || !incoming_.empty(); };
-      if (onDisk_.empty()) {
+      auto woken = [&] { return stopping_ || pendingWork_; };
+      if (flushed_ == 0) {
         wake_.wait(lock, woken);
       } else {
-        const auto batchDue = onDisk_.size() >= config_.batchSize ? Clock::now() : oldestSince_ + flushDelay;
+        const auto batchDue = flushed_ >= config_.batchSize ? Clock::now() : oldestSince_ + flushDelay;
         wake_.wait_until(lock, std::max(nextAttempt_, batchDue), woken);
       }
-      // Copied, not moved: until they are on disk they still count as handed in.
-      arrived.assign(incoming_.begin(), incoming_.end());
+      pendingWork_ = false;
       stopping = stopping_;
     }
-    if (!arrived.empty()) {
-      const std::size_t n = arrived.size();
-      persist(arrived);
-      {
-        std::lock_guard lock(mutex_);
-        incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(n));
-      }
-      enforceBound();
+    flushJournal();
+    rotateSegment();
+    enforceBound();
+    if (stopping) {
+      if (auto r = ack_->flush(); !r) log_.error("Analytics queue: " + r.error);
+      return;
     }
-    if (stopping) return;
 
     bool due = false;
     {
       std::lock_guard lock(mutex_);
       const auto now = Clock::now();
-      due = !onDisk_.empty() && now >= nextAttempt_ &&
-            (onDisk_.size() >= config_.batchSize || now >= oldestSince_ + flushDelay);
+      due = flushed_ > 0 && now >= nextAttempt_ && (flushed_ >= config_.batchSize || now >= oldestSince_ + flushDelay);
     }
     if (due) sendBatch();
   }

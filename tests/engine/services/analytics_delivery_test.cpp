@@ -11,12 +11,14 @@
 #include <csignal>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <mutex>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -152,6 +154,31 @@ class DownPort {
   int port_ = 0;
 };
 
+// A collector that takes connections and never answers: a listening socket
+// that is never accepted from (the kernel completes the connections).
+class SilentPort {
+ public:
+  SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 64) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("no port to keep silent");
+    port_ = ntohs(addr.sin_port);
+  }
+  ~SilentPort() { ::close(fd_); }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/events"; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 AnalyticsDeliveryConfig quickConfig(const std::string& url, const std::string& dir) {
   AnalyticsDeliveryConfig c;
   c.collectorUrl = url;
@@ -172,10 +199,20 @@ std::vector<std::string> range(int from, int to) {
   return out;
 }
 
-std::size_t eventFiles(const std::string& dir) {
-  std::size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().extension() == ".json";
-  return n;
+// The events on disk still to send: the lines of the journal's files whose
+// sequence number is above the one recorded as done with.
+std::size_t eventsOnDisk(const std::string& dir) {
+  std::uint64_t acked = 0;
+  std::string text;
+  if (readWholeFile(dir + "/" + AnalyticsDelivery::kAckFile, text)) acked = std::stoull(text);
+  std::set<std::uint64_t> seqs;
+  for (const auto& f : std::filesystem::directory_iterator(dir)) {
+    if (f.path().extension() != ".jsonl") continue;
+    std::ifstream in(f.path());
+    for (std::string line; std::getline(in, line);)
+      if (const auto seq = json::parse(line).at("seq").get<std::uint64_t>(); seq > acked) seqs.insert(seq);
+  }
+  return seqs.size();
 }
 
 bool eventually(const std::function<bool()>& pred, double seconds) {
@@ -219,7 +256,7 @@ TEST(AnalyticsDelivery, PostsTheServicesEventsInBatchesAndKeepsTheJournal) {
   std::string journal;
   ASSERT_TRUE(readWholeFile(dir.file("analytics.jsonl"), journal));
   EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 60);
-  EXPECT_EQ(eventFiles(dir.file("analytics-queue")), 0u);
+  EXPECT_EQ(eventsOnDisk(dir.file("analytics-queue")), 0u);
 }
 
 TEST(AnalyticsDelivery, NoCollectorByDefaultAndOnlyHttpAddresses) {
@@ -254,7 +291,7 @@ TEST(AnalyticsDelivery, CollectorDownThenUpAcrossARestart) {
         << "retries while down";
     EXPECT_EQ(delivery.delivered(), 0u);
   }
-  EXPECT_EQ(eventFiles(dir.path()), 6u) << "the queue outlives the run";
+  EXPECT_EQ(eventsOnDisk(dir.path()), 6u) << "the queue outlives the run";
   {
     const std::size_t failedBefore = logs.count("failed");
     AnalyticsDelivery delivery(log, quickConfig(url, dir.path()));
@@ -284,7 +321,7 @@ TEST(AnalyticsDelivery, AFullQueueDropsTheOldestAndSaysHowMany) {
   for (int i = 1; i <= 25; ++i) delivery.enqueue(numbered(i));
   ASSERT_TRUE(eventually([&] { return delivery.dropped() == 15; }, 5));
   EXPECT_EQ(delivery.queued(), 10u);
-  EXPECT_EQ(eventFiles(dir.path()), 10u);
+  EXPECT_EQ(eventsOnDisk(dir.path()), 10u);
   EXPECT_TRUE(logs.contains("Analytics queue full (10 events): dropped the "));
   Collector collector(port);
   ASSERT_TRUE(delivery.waitUntilDelivered(10));
@@ -332,23 +369,182 @@ TEST(AnalyticsDelivery, AProcessKilledMidBatchLosesNothing) {
   EXPECT_EQ(collector.batches()[2].at("events").size(), 1u) << "only the new event after an acknowledged batch";
 }
 
-// A crash after the collector's answer but before the files were removed:
-// the acknowledgement on disk keeps those events from going out again.
-TEST(AnalyticsDelivery, AcknowledgedEventsLeftOnDiskAreNotSentAgain) {
+// Events made while a batch hangs on a collector that never answers are on
+// disk by the time the call that made them returns: a kill loses none of
+// them, and the next run delivers every one.
+TEST(AnalyticsDelivery, AKilledGameLosesNoEventItHadQueued) {
   test::ScratchDir dir;
-  for (int seq = 1; seq <= 4; ++seq) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%020d.json", seq);
-    json e = {{"seq", seq}, {"t", 0}, {"event", "level_start"}, {"params", {{"level_index", std::to_string(seq)}}}};
-    ASSERT_TRUE(writeFileAtomically(dir.file(name), e.dump()));
+  const SilentPort silent;
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  std::vector<std::string> args = {KORVATH_DELIVERY_CHILD, dir.path(), silent.url(), "120", "stream"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ASSERT_EQ(spawned, 0);
+  // Read what the child reports as queued until it has queued them all.
+  std::string reported;
+  int last = 0;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (last < 120 && Clock::now() < end) {
+    char buf[256];
+    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    reported.append(buf, static_cast<std::size_t>(n));
+    const std::size_t cut = reported.rfind('\n');
+    if (cut == std::string::npos) continue;
+    const std::size_t start = reported.rfind('\n', cut - 1);
+    last = std::stoi(reported.substr(start == std::string::npos ? 0 : start + 1));
   }
-  ASSERT_TRUE(writeFileAtomically(dir.file(AnalyticsDelivery::kAckFile), "2"));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(out[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(last, 120) << "the child did not queue its events";
+
   Collector collector;
   Log log;
+  log.setStderr(false);
   AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
-  delivery.enqueue(numbered(5));
   ASSERT_TRUE(delivery.waitUntilDelivered(10));
-  EXPECT_EQ(collector.received("level_index"), range(3, 5));
+  std::set<int> received;
+  for (const std::string& i : collector.received("i")) received.insert(std::stoi(i));
+  EXPECT_EQ(received.size(), 120u) << "events lost to the kill: " << 120 - received.size();
+}
+
+// What earlier runs left is delivered once, in order, under the queue's id:
+// an older version's one file per event (a crash may leave acknowledged ones
+// behind, and a temporary file of a write cut short), and a journal whose
+// last line a crash cut short, with a line repeated in a second file (a
+// crash while a run copied the queue to its own file).
+TEST(AnalyticsDelivery, WhatAnEarlierRunLeftIsDeliveredOnce) {
+  auto eventText = [](int seq) {
+    return json{{"seq", seq}, {"t", 0}, {"event", "level_start"}, {"params", {{"level_index", std::to_string(seq)}}}}
+        .dump();
+  };
+  auto listing = [](const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) names.insert(f.path().filename().string());
+    return names;
+  };
+  {
+    SCOPED_TRACE("one file per event");
+    test::ScratchDir dir;
+    for (int seq = 1; seq <= 4; ++seq) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%020d.json", seq);
+      ASSERT_TRUE(writeFileAtomically(dir.file(name), eventText(seq)));
+    }
+    ASSERT_TRUE(writeFileAtomically(dir.file("00000000000000000005.json.tmp-abcdef"), "{\"seq\":5,"));
+    ASSERT_TRUE(writeFileAtomically(dir.file(AnalyticsDelivery::kAckFile), "2"));
+    ASSERT_TRUE(writeFileAtomically(dir.file(AnalyticsDelivery::kIdFile), "00112233445566ff"));
+    Collector collector;
+    Log log;
+    log.setStderr(false);
+    {
+      AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+      delivery.enqueue(numbered(5));
+      ASSERT_TRUE(delivery.waitUntilDelivered(10));
+    }
+    EXPECT_EQ(collector.received("level_index"), range(3, 5));
+    for (const json& b : collector.batches()) EXPECT_EQ(b.at("queue"), "00112233445566ff");
+    for (const std::string& name : listing(dir.path())) EXPECT_EQ(name.find(".json."), std::string::npos) << name;
+    EXPECT_EQ(listing(dir.path()).count("00000000000000000003.json"), 0u) << "moved to the journal";
+  }
+  {
+    SCOPED_TRACE("a journal cut short");
+    test::ScratchDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file("journal-00000000000000000001.jsonl"),
+                                    eventText(1) + "\n" + eventText(2) + "\n" + eventText(3) + "\n{\"seq\":4,\"t\":"));
+    ASSERT_TRUE(writeFileAtomically(dir.file("journal-00000000000000000002.jsonl"), eventText(3) + "\n"));
+    Collector collector;
+    Log log;
+    LogCapture logs(log);
+    log.setStderr(false);
+    for (int run = 0; run < 2; ++run) {
+      AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+      delivery.enqueue(numbered(10 + run));
+      ASSERT_TRUE(delivery.waitUntilDelivered(10));
+    }
+    EXPECT_EQ(collector.received("level_index"), (std::vector<std::string>{"1", "2", "3", "10", "11"}));
+    std::vector<std::uint64_t> seqs;
+    for (const json& b : collector.batches())
+      for (const json& e : b.at("events")) seqs.push_back(e.at("seq").get<std::uint64_t>());
+    // The cut line was never flushed whole, so never sent: its number is free.
+    EXPECT_EQ(seqs, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(logs.count("1 unreadable events skipped"), 1u) << "the cut line, once";
+  }
+}
+
+// An event that cannot be written (a full disk, a file size limit) is
+// reported and lost alone: the part of its line that was written is cut off
+// again, so the events after it read back whole.
+TEST(AnalyticsDelivery, AnEventThatCannotBeWrittenSpoilsNoOther) {
+  test::ScratchDir dir;
+  Collector collector;
+  collector.holdNext();
+  Log log;
+  log.setStderr(false);
+  LogCapture logs(log);
+  AnalyticsDeliveryConfig config = quickConfig(collector.url(), dir.path());
+  config.batchSize = 100;
+  config.flushDelaySeconds = 600;
+  {
+    AnalyticsDelivery delivery(log, config);
+    // Writes past 250 bytes fail (EFBIG instead of the signal) for a moment.
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 250;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (int i = 1; i <= 5; ++i) delivery.enqueue(numbered(i));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    for (int i = 6; i <= 7; ++i) delivery.enqueue(numbered(i));
+    ASSERT_TRUE(eventually([&] { return delivery.queued() >= 2; }, 5));
+  }
+  EXPECT_EQ(logs.count("not queued: cannot write"), 1u) << "said once for the run of failures";
+  EXPECT_EQ(logs.count("3 events in a row not queued"), 1u);
+  collector.release();
+  {
+    AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+    ASSERT_TRUE(delivery.waitUntilDelivered(10));
+  }
+  EXPECT_EQ(collector.received("level_index"), (std::vector<std::string>{"1", "2", "6", "7"}));
+  EXPECT_FALSE(logs.contains("unreadable")) << "no line spoilt";
+}
+
+// Segments whose events are all done with leave the disk while the game runs.
+TEST(AnalyticsDelivery, TheJournalDoesNotKeepWhatIsDone) {
+  test::ScratchDir dir;
+  Collector collector;
+  Log log;
+  log.setStderr(false);
+  AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+  const std::string big(200 * 1024, 'x');
+  for (int i = 1; i <= 16; ++i) delivery.enqueue({0, "level_start", {{"i", std::to_string(i)}, {"pad", big}}});
+  ASSERT_TRUE(delivery.waitUntilDelivered(20));
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::uintmax_t bytes = 0;
+        for (const auto& f : std::filesystem::directory_iterator(dir.path())) bytes += f.file_size();
+        return bytes < 1200 * 1024;
+      },
+      5))
+      << "3.2 MB of events sent, at most about one segment left";
+  EXPECT_EQ(collector.received("i"), range(1, 16));
 }
 
 // A 4xx answer is the collector's final word on a batch: the events are
@@ -370,7 +566,9 @@ TEST(AnalyticsDelivery, ARefusedBatchIsDroppedAndOthersAreRetried) {
     log.setStderr(false);
     LogCapture logs(log);
     {
-      AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+      AnalyticsDeliveryConfig config = quickConfig(collector.url(), dir.path());
+      config.flushDelaySeconds = 0.3;  // whole batches of 4 while the events come
+      AnalyticsDelivery delivery(log, config);
       for (int i = 1; i <= 8; ++i) delivery.enqueue(numbered(i));
       ASSERT_TRUE(delivery.waitUntilDelivered(10));
       EXPECT_EQ(delivery.refused(), c.final ? 4u : 0u);
