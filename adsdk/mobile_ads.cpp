@@ -239,7 +239,9 @@ void MobileAds::open(Showing s) {
     if (!overlayView_) overlayView_ = std::make_unique<detail::Overlay>(*this);
     overlayView_->openFullScreen(showing_->format, showing_->core ? showing_->core->adUnitId : showing_->banner->adUnitId);
   }
-  // The game goes to the background while the ad covers it, as on a phone.
+  // The game goes to the background while the ad covers it, as on a phone,
+  // and the ad takes the keys, touches and pad.
+  engine_.input().setCaptured(true);
   engine_.setApplicationPaused(true);
 }
 
@@ -256,6 +258,11 @@ void MobileAds::closeShowing() {
 
 void MobileAds::tickShowing() {
   if (!showing_) return;
+  const kv::Input& in = engine_.input();
+  if ((in.capturedKeyDown(kv::Key::Escape) || in.capturedKeyDown(kv::Key::Pause)) && backKeyCloses()) {
+    finishShowing();
+    return;
+  }
   Showing& s = *showing_;
   const double elapsed = now() - s.startedAt;
   const bool watched = elapsed >= config_.countdown;
@@ -295,7 +302,13 @@ void MobileAds::finishShowing() {
     deliverNow([banner] { banner->Closed.raise(); });
   }
   if (overlayView_) overlayView_->closeFullScreen();
+  engine_.input().setCaptured(false);
   engine_.setApplicationPaused(false);
+}
+
+bool MobileAds::backKeyCloses() const {
+  // A rewarded ad is only left by its skip control until its reward is earned.
+  return showing_ && (showing_->format != Format::Rewarded || showing_->rewardSent);
 }
 
 void MobileAds::endOfFrame() {

@@ -96,6 +96,10 @@ class MobileAds : public kv::EngineSystem {
   double showingElapsed() const;
   // The close control: ends the showing ad (main thread).
   void closeShowing();
+  // While a full-screen ad shows it takes the input; the back key (or the
+  // desktop's pause key) closes it where the ad allows: any but a rewarded
+  // ad whose reward is not yet earned.
+  bool backKeyCloses() const;
   // The player taps a banner: its advertiser page opens full-screen.
   void tapBanner(BannerView& view);
   void tapBanner(int bannerId);

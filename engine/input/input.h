@@ -41,9 +41,18 @@ class Input {
   float mouseWheel() const { return wheel_; }
   Vec3 acceleration() const { return tilt_; }
   // Steering axes from a game controller, -1..1 and 0..1.
-  float axisSteer() const { return axisSteer_; }
-  float axisThrottle() const { return axisThrottle_; }
-  float axisBrake() const { return axisBrake_; }
+  float axisSteer() const { return captured_ ? 0 : axisSteer_; }
+  float axisThrottle() const { return captured_ ? 0 : axisThrottle_; }
+  float axisBrake() const { return captured_ ? 0 : axisBrake_; }
+
+  // Something over the whole game (a full-screen ad) takes the input, as on
+  // a phone: from the next latch the queries above see no keys, touches,
+  // wheel or axes; keys the game saw held come up, and a key held through
+  // the capture stays hidden from the game until it is released.
+  void setCaptured(bool captured) { captured_ = captured; }
+  bool captured() const { return captured_; }
+  // For the holder of the capture: keys that went down this frame.
+  bool capturedKeyDown(Key k) const { return capturedDown_.count(k) > 0; }
 
   // --- fed by the frontend or a test, applied at the next frame ---
   void pressKey(Key k) { pendingDown_.push_back(k); }
@@ -72,7 +81,11 @@ class Input {
   void latchFrame();
 
  private:
-  std::set<Key> down_, held_, up_;
+  std::set<Key> down_, held_, up_;  // as the game sees them
+  std::set<Key> rawHeld_;           // as the keyboard and pad have them
+  std::set<Key> hidden_;            // held through a capture, not yet released
+  std::set<Key> capturedDown_;
+  bool captured_ = false;
   std::vector<Key> pendingDown_, pendingUp_, pendingTapRelease_;
   std::vector<Touch> touches_, pendingTouches_;
   float wheel_ = 0, pendingWheel_ = 0;

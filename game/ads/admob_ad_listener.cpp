@@ -35,6 +35,9 @@ void AdmobAdListener::Awake() {
   admobInterstitial = gp_admobInterstitial;
   admobRewarded = gp_admobRewarded;
   admobNativeBanner = gb_admobNativeBanner;
+  engine().onSceneLoaded([self = kv::Ref<AdmobAdListener>(this)](const std::string&) {
+    if (AdmobAdListener* l = self.getIfAlive()) ++l->sceneLoads_;
+  });
 }
 
 adsdk::MobileAds& AdmobAdListener::sdk() { return adsdk::MobileAds::Of(engine()); }
@@ -350,7 +353,7 @@ void AdmobAdListener::ShowRewardedAd() {
     AdConstants::showAd = false;
     // The ad is spent by showing it; this showing's outcome is still open.
     isAdmobRewardedAdLoaded = false;
-    rewardedShowings_.push_back({rewardBasedVideo->Show()});
+    rewardedShowings_.push_back({rewardBasedVideo->Show(), sceneLoads_});
     ++shown_.rewarded;
     reportShowing("ADMOB_REWARDED");
     return;
@@ -394,14 +397,20 @@ void AdmobAdListener::HandleRewardBasedVideoFailedToShow(const adsdk::AdError& e
   engine().log().info("Rewarded ad failed to show: " + error.GetMessage());
   if (RewardedShowing* s = oldestOpenShowing()) {
     s->closed = s->decided = true;
+    const bool sameScene = s->scene == sceneLoads_;
     dropFinishedShowings();
-    if (AdsManager::instance) AdsManager::instance->NoRewardedAdAvailable();
+    if (sameScene && AdsManager::instance) AdsManager::instance->NoRewardedAdAvailable();
   }
   requestRewardedIfSpent();
 }
 
 void AdmobAdListener::decideRewardedOutcome(RewardedShowing& showing, bool success) {
   showing.decided = true;
+  if (showing.scene != sceneLoads_) {
+    engine().log().info(std::string("Rewarded ad: the ") + (success ? "reward" : "cancellation") +
+                        " is for a scene that has been left; it is dropped");
+    return;
+  }
   if (AdsManager::instance) AdsManager::instance->admobRewardedAdCallBack(success);
 }
 

@@ -122,9 +122,14 @@ class AdmobAdListener : public kv::Component {
   // its showing, and a close without a reward cancels only its own showing.
   struct RewardedShowing {
     int number = 0;
+    int scene = 0;  // sceneLoads_ when it began
     bool closed = false;
     bool decided = false;
   };
+  // Scenes loaded since this component woke: an outcome is for the attempt
+  // or screen its showing began on, so one that comes after a restart or a
+  // scene change is dropped.
+  int sceneLoads_ = 0;
   std::deque<RewardedShowing> rewardedShowings_;
   RewardedShowing* findShowing(int number);
   RewardedShowing* oldestOpenShowing();

@@ -21,7 +21,12 @@ AdsManager::AdsManager() {
   expose("admobRewardedAdCallBack", &AdsManager::admobRewardedAdCallBack);
 }
 
-void AdsManager::Awake() { instance = this; }
+void AdsManager::Awake() {
+  instance = this;
+  // A restart or a scene change leaves the attempt or screen a rewarded ad
+  // was started for: its purpose goes with it.
+  engine().onSceneLoaded([](const std::string&) { isRevive = isUnLockLevel = false; });
+}
 
 void AdsManager::Start() { engine().dontDestroyOnLoad(gameObject()); }
 

@@ -126,3 +126,74 @@ TEST(ReviveByAd, TheAdvertisementCoverBeforeAFullScreenAdIsReadable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level with the real ad objects whose revive ad the viewer closes early.
+struct ReviveAdRun {
+  level_test::LevelRun run;
+  explicit ReviveAdRun(adsdk::Viewer viewer) {
+    content::AdsSettings ads = content::loadAdsSettings(run.engine());
+    ads.sdk.fill = 1;
+    ads.sdk.latencyMin = ads.sdk.latencyMax = 0.5;
+    ads.sdk.countdown = 2;
+    ads.sdk.closeAfter = 1;
+    ads.sdk.viewer = viewer;
+    content::configureAdsSdk(run.engine(), ads, true, true);
+    content::buildAdObjects(run.engine(), ads);
+    run.engine().onSceneLoaded([this](const std::string&) { ++loads; });
+    run.enter(GAME_MODES::LEVEL, 2, false);
+  }
+  int loads = 0;
+  // Loses and accepts the revive; the rewarded ad is then on screen.
+  void loseAndWatch() {
+    ASSERT_TRUE(run.until([] { return MConstants::isGameStarted; }, 20));
+    ASSERT_TRUE(run.until([] { return AdmobAdListener::instance->isRewardedReady(); }, 5));
+    run.seconds(1);
+    MConstants::isPlayerWin = false;
+    run.hud()->GameOver();
+    run.frame();
+    ASSERT_TRUE(run.reviveShown());
+    ASSERT_EQ(content::ui::pressControlBoundTo(run.engine(), "YesRevive"), content::ui::PressOutcome::Pressed);
+    run.frame();
+    ASSERT_TRUE(sdk().isShowing());
+  }
+  adsdk::MobileAds& sdk() { return adsdk::MobileAds::Of(run.engine()); }
+  kv::Input& input() { return run.engine().input(); }
+};
+
+TEST(ReviveByAd, RHeldOverTheReviveAdDoesNotRestartAndEndsOnlyThatAttempt) {
+  ReviveAdRun r(adsdk::Viewer::Close);
+  r.loseAndWatch();
+  const int attempt = r.loads;
+  const std::int32_t cash = r.run.profile().PlayerCash;
+  r.input().pressKey(kv::Key::R);
+  r.run.seconds(3);  // the ad closes after 1 s, the revive is declined a second later
+  EXPECT_EQ(r.loads, attempt) << "the held R restarted the level under the ad";
+  EXPECT_TRUE(r.run.resultShown());
+  EXPECT_TRUE(MConstants::isGameOver);
+  r.run.seconds(1);
+  EXPECT_EQ(r.loads, attempt) << "R held through the ad restarted once the ad was gone";
+  r.input().releaseKey(kv::Key::R);
+  r.run.frame();
+  EXPECT_GE(r.run.profile().PlayerCash, cash);
+}
+
+TEST(ReviveByAd, ARestartWhileTheReviveIsUndecidedLeavesTheNewAttemptAlone) {
+  ReviveAdRun r(adsdk::Viewer::Close);
+  r.loseAndWatch();
+  const int attempt = r.loads;
+  ASSERT_TRUE(r.run.until([&] { return !r.sdk().isShowing(); }, 3));
+  // Closed early; the revive's outcome waits a moment for a late reward,
+  // and the player restarts meanwhile.
+  r.input().pressKey(kv::Key::R);
+  ASSERT_TRUE(r.run.until([&] { return r.loads > attempt; }, 1));
+  r.input().releaseKey(kv::Key::R);
+  EXPECT_FALSE(AdsManager::isRevive);
+  ASSERT_TRUE(r.run.until([] { return MConstants::isGameStarted; }, 20));
+  r.run.seconds(3);
+  EXPECT_FALSE(MConstants::isGameOver) << "the old ad's outcome ended the new attempt";
+  EXPECT_FALSE(r.run.resultShown());
+}
+
+}  // namespace
