@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "content/level/course_map.h"
 #include "content/level/level_ui.h"
 #include "content/ui/ui_builder.h"
 #include "game/play/hud_menu_manager.h"
@@ -96,16 +97,38 @@ HudGuides buildHudGuides(kv::Engine& e, LevelUi& ui, vehicle::MobileButtons& but
   kv::GameObject& hud = ui.hud->gameObject();
   auto& guides = e.createObject("HudGuides", &hud);
 
-  // Checkpoints, under the clock.
+  // Checkpoints and the distance to the next one, on the status card under the clock.
+  namespace hl = hud_layout;
   out.progress = &guides.AddComponent<CourseProgress>();
-  auto& counterBack =
-      ui::panel(e, hud, "CheckpointsBack", at(0.5f, 1, 0, -kBannerClearance - 98, 420, 40), pal::panel, 12);
-  out.progress->counter =
-      &ui::label(e, counterBack.gameObject(), "CheckpointsLabel", fill(4), "CHECKPOINTS 0/0", 22, pal::text);
-  auto& missed = ui::panel(e, hud, "MissedCheckpoint", centered(0, 150, 520, 70), pal::bad, 16);
-  ui::label(e, missed.gameObject(), "Text", fill(6), "Missed checkpoint", 36, pal::text);
+  kv::GameObject& status = ui.status ? *ui.status : hud;
+  out.progress->counter = &ui::label(e, status, "CheckpointsLabel", at(0.5f, 1, 0, -66, hl::kStatusWidth - 10, 28),
+                                     CourseProgress::counterText(0, 0), 20, pal::text);
+  out.progress->distance = &ui::label(e, status, "DistanceLabel", at(0.5f, 1, 0, -94, hl::kStatusWidth - 10, 28),
+                                      CourseProgress::distanceText(0), 20, pal::gold);
+  // A miss pops up as a toast at the bottom, clear of the road ahead.
+  auto& missed = ui::panel(e, hud, "MissedCheckpoint",
+                           at(0.5f, 0, 0, hl::kMissedToastY, hl::kToastWidth - 80, hl::kToastHeight), pal::bad, 14);
+  ui::label(e, missed.gameObject(), "Text", fill(4), "Missed checkpoint", 28, pal::text);
   missed.gameObject().SetActive(false);
   out.progress->missedNotice = &missed.gameObject();
+
+  // The course map at the top right, under the pause and camera controls.
+  auto& mapBack = ui::panel(e, hud, "CourseMap",
+                            at(1, 1, -20 - hl::kMapSize / 2, -hl::kMapTop - hl::kMapSize / 2, hl::kMapSize, hl::kMapSize),
+                            kv::Color{0.06f, 0.08f, 0.12f, 0.72f}, 14);
+  out.map = &mapBack.gameObject().AddComponent<CourseMap>();
+  out.map->progress = out.progress;
+  auto& line = ui::panel(e, mapBack.gameObject(), "Line", fill(6), kv::Color::white(), 0);
+  line.raycastTarget = false;
+  out.map->picture = &line;
+  auto marker = [&](const char* name, float size, kv::Color color) {
+    auto& m = ui::panel(e, line.gameObject(), name, at(0.5f, 0.5f, 0, 0, size, size), color, size / 2);
+    m.raycastTarget = false;
+    return m.gameObject().GetComponent<kv::RectTransform>();
+  };
+  out.map->gate = marker("NextGate", 16, pal::good);
+  out.map->heading = marker("Heading", 7, pal::accent);
+  out.map->car = marker("Car", 13, pal::accent);
 
   // Nitro, at the bottom between the driving controls.
   out.nitro = &guides.AddComponent<NitroGauge>();
@@ -122,7 +145,8 @@ HudGuides buildHudGuides(kv::Engine& e, LevelUi& ui, vehicle::MobileButtons& but
 
   // The countdown and its sounds.
   out.countdown = &guides.AddComponent<StartCountdown>();
-  out.countdown->caption = &ui::label(e, hud, "Countdown", centered(0, 60, 400, 200), "", 150, pal::accent);
+  // The number sits low in the view: above it the start arch's banner shows the level's name.
+  out.countdown->caption = &ui::label(e, hud, "Countdown", centered(0, -40, 400, 200), "", 150, pal::accent);
   out.countdown->caption->bold = true;
   out.countdown->caption->gameObject().SetActive(false);
   auto sound = [&](const char* name) {

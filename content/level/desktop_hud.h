@@ -1,7 +1,8 @@
 #pragma once
 // The level scene's help for a desktop player: the controls overlay listing
 // every key and controller button, the keys that drive it, and the HUD's
-// guides (checkpoint counter and missed notice, nitro gauge, countdown).
+// guides (checkpoint counter, distance and missed notice, course map, nitro
+// gauge, countdown).
 #include "content/level/desktop_keys.h"
 #include "content/level/hud_guides.h"
 #include "content/level/level_ui.h"
@@ -28,8 +29,11 @@ ControlsOverlay& buildControlsOverlay(kv::Engine& e);
 DesktopKeys& buildDesktopKeys(kv::Engine& e, LevelUi& ui, VehicleSpawner& spawner, ControlsOverlay& overlay,
                               vehicle::MobileButtons& buttons);
 
+class CourseMap;
+
 struct HudGuides {
   CourseProgress* progress = nullptr;
+  CourseMap* map = nullptr;
   NitroGauge* nitro = nullptr;
   StartCountdown* countdown = nullptr;
 };

@@ -68,9 +68,11 @@ GhostCar& buildGhost(kv::Engine& e, const LevelScene& data, const LevelUi& ui) {
       ghost.model = &model;
     }
   }
-  if (ui.hud) {
-    kv::Text& split = ui::label(e, ui.hud->gameObject(), "GhostSplit", ui::at(0.5f, 1, 0, -152, 260, 50), "", 34,
-                                ui::palette::text);
+  // The split shows on the status card's last row, under the clock.
+  if (kv::GameObject* status = ui.status ? ui.status : ui.hud ? &ui.hud->gameObject() : nullptr) {
+    kv::Text& split = ui::label(e, *status, "GhostSplit", ui::at(0.5f, 1, 0, -124, hud_layout::kStatusWidth - 10, 34),
+                                "", 28, ui::palette::text);
+    split.bold = true;
     split.gameObject().SetActive(false);
     ghost.splitLabel = &split;
   }

@@ -15,14 +15,11 @@
 
 namespace content::level {
 
-namespace {
-
 kv::GameObject* playerCar() {
   VehicleSpawner* s = VehicleSpawner::instance.getIfAlive();
   return s ? s->player.getIfAlive() : nullptr;
 }
 
-// The course being played: the free-drive course or the level of the mode.
 kv::GameObject* activeCourse() {
   LevelsManager* lm = LevelsManager::instance.getIfAlive();
   if (!lm) return nullptr;
@@ -32,8 +29,6 @@ kv::GameObject* activeCourse() {
   if (n < 0 || n >= static_cast<int>(list.size()) || !list[static_cast<std::size_t>(n)]) return nullptr;
   return &list[static_cast<std::size_t>(n)]->gameObject();
 }
-
-}  // namespace
 
 // ---- CourseProgress ----
 
@@ -55,6 +50,16 @@ CheckPoint* CourseProgress::openGate() const {
   return nullptr;
 }
 
+std::string CourseProgress::counterText(int passed, int total) {
+  return std::string(passed >= total ? "CHECKPOINTS " : "CHECKPOINT ") + std::to_string(passed) + "/" +
+         std::to_string(total);
+}
+
+std::string CourseProgress::distanceText(float metres) {
+  const long m = std::lround(std::max(metres, 0.0f));
+  return "NEXT " + std::to_string(m < 1000 ? m : (m + 5) / 10 * 10) + " m";
+}
+
 void CourseProgress::Update() {
   if (!collected_) collect();
   passed_ = 0;
@@ -62,15 +67,18 @@ void CourseProgress::Update() {
     if (CheckPoint* c = g.getIfAlive(); c && !c->gameObject().activeSelf()) ++passed_;
   if (counter) {
     counter->gameObject().SetActive(!gates_.empty());
-    const int left = total() - passed_;
-    counter->text = "CHECKPOINTS " + std::to_string(passed_) + "/" + std::to_string(total()) + "  \xC2\xB7  " +
-                    (left > 0 ? std::to_string(left) + " TO GO" : "DONE");
+    counter->text = counterText(passed_, total());
+  }
+
+  CheckPoint* gate = openGate();
+  kv::GameObject* car = playerCar();
+  if (distance) {
+    distance->gameObject().SetActive(gate && car);
+    if (gate && car) distance->text = distanceText((gate->transform().position() - car->transform().position()).length());
   }
 
   // A miss: the car crosses the open gate's line beside it, not through it
   // (through it, the gate is gone before this runs).
-  CheckPoint* gate = openGate();
-  kv::GameObject* car = playerCar();
   if (gate != watched_.getIfAlive()) {
     watched_ = gate ? kv::Ref<CheckPoint>(*gate) : kv::Ref<CheckPoint>();
     side_ = 0;

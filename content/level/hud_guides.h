@@ -1,11 +1,13 @@
 #pragma once
 // What the level's HUD tells a player beyond the clock and health:
-//  - CourseProgress: checkpoints passed and to go, and "Missed checkpoint"
-//    when the car drives past the open checkpoint without going through it;
+//  - CourseProgress: checkpoints passed, the distance to the next one, and
+//    "Missed checkpoint" when the car drives past the open checkpoint without
+//    going through it;
 //  - NitroGauge: the tank, lit while the nitro fires;
 //  - StartCountdown: 3, 2, 1, GO when the player is given the car; the car
 //    waits and the clock stands still until GO;
 //  - AttemptSummary: the result screen's time, cash and experience earned.
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio.h"
@@ -16,9 +18,15 @@ class CheckPoint;
 
 namespace content::level {
 
+// The course being played (the free-drive course or the level of the mode)
+// and the player's car, when there are.
+kv::GameObject* activeCourse();
+kv::GameObject* playerCar();
+
 class CourseProgress : public kv::Component {
  public:
-  kv::Ref<kv::Text> counter;               // "CHECKPOINTS 1/4 · 3 TO GO"
+  kv::Ref<kv::Text> counter;               // "CHECKPOINT 1/4"
+  kv::Ref<kv::Text> distance;              // "NEXT 85 m"
   kv::Ref<kv::GameObject> missedNotice;    // shown for a while after a miss
   float noticeSeconds = 2.5f;
   float missReach = 40;                    // metres beside a gate that still count as driving past it
@@ -26,6 +34,13 @@ class CourseProgress : public kv::Component {
   int passed() const { return passed_; }
   int total() const { return static_cast<int>(gates_.size()); }
   int misses() const { return misses_; }
+  // The checkpoint to drive through next: still there, its trigger open.
+  CheckPoint* nextGate() const { return openGate(); }
+  // "CHECKPOINT 1/4", and "CHECKPOINTS 4/4" once all are passed.
+  static std::string counterText(int passed, int total);
+  // Metres to the next gate as the HUD shows them: whole metres, tens of
+  // metres past 1000.
+  static std::string distanceText(float metres);
 
   void Update() override;
 

@@ -34,26 +34,34 @@ void buildHud(kv::Engine& e, const LevelLook& look, const MissionText& mission, 
   auto& hud = ui::canvas(e, "HUD", 0);
   out.hud = &hud.AddComponent<HudMenuManager>();
 
-  // Clock, below the strip the banner takes at the top centre (56 units).
-  ui::panel(e, hud, "ClockBack", at(0.5f, 1, 0, -kBannerClearance - 40, 220, 60), pal::panel, 14);
-  auto& clock =
-      ui::label(e, hud, "TimerLabel", at(0.5f, 1, 0, -kBannerClearance - 40, 220, 60), "00 : 00", 38, pal::text);
+  // The status card at the top left: the clock first; the checkpoints, the
+  // distance to the next gate and the ghost's splits go under it.
+  namespace hl = hud_layout;
+  auto& status = ui::panel(e, hud, "Status",
+                           at(0, 1, 16 + hl::kStatusWidth / 2, -hl::kStatusTop - hl::kStatusHeight / 2,
+                              hl::kStatusWidth, hl::kStatusHeight),
+                           pal::panel, 14);
+  out.status = &status.gameObject();
+  auto& clock = ui::label(e, status.gameObject(), "TimerLabel", at(0.5f, 1, 0, -28, hl::kStatusWidth - 10, 50),
+                          "00 : 00", 38, pal::text);
   out.timer = &clock.gameObject().AddComponent<Timer>();
   out.timer->timerLabel = &clock;
 
-  // Health.
-  ui::label(e, hud, "HealthCaption", at(0, 1, 110, -28, 200, 30), "HEALTH", 22, pal::text, kv::TextAnchor::MiddleLeft);
-  out.hud->PlayerHealth = &ui::bar(e, hud, "HealthBar", at(0, 1, 160, -58, 280, 26), pal::good, 1);
+  // Health, above it.
+  ui::label(e, hud, "HealthCaption", at(0, 1, 110, -22, 200, 28), "HEALTH", 20, pal::text, kv::TextAnchor::MiddleLeft);
+  out.hud->PlayerHealth = &ui::bar(e, hud, "HealthBar", at(0, 1, 16 + 120, -48, 240, 22), pal::good, 1);
 
-  // Pause and camera controls (the spawner and rig are bound later).
+  // Pause and camera controls side by side at the top right (the spawner and
+  // rig are bound later); the course map goes under them.
   out.pauseButton = &ui::button(e, hud, "PauseButton", at(1, 1, -60, -50, 80, 80), "II", pal::panelLight);
-  out.cameraButton = &ui::button(e, hud, "CameraButton", at(1, 1, -60, -145, 80, 80), "CAM", pal::panelLight, nullptr,
+  out.cameraButton = &ui::button(e, hud, "CameraButton", at(1, 1, -155, -50, 80, 80), "CAM", pal::panelLight, nullptr,
                                  "", {}, 22);
   out.hud->buttonsToHide.push_back(&out.cameraButton->gameObject());
 
   // Race position (hidden while opponents are hidden).
-  auto& position = ui::label(e, hud, "PositionIndicator", at(0, 1, 110, -100, 200, 40), "POS 1/4", 28, pal::gold,
-                             kv::TextAnchor::MiddleLeft);
+  auto& position = ui::label(e, hud, "PositionIndicator",
+                             at(0, 1, 110, -hud_layout::kStatusTop - hud_layout::kStatusHeight - 24, 200, 36),
+                             "POS 1/4", 28, pal::gold, kv::TextAnchor::MiddleLeft);
   position.gameObject().AddComponent<IndicatorController>();
 
   // Reset prompt: always a small control; after a fall it pulses with its caption.

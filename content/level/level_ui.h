@@ -21,13 +21,27 @@ class VehicleSpawner;
 
 namespace content::level {
 
-// Canvas units the HUD's top-centre stack (clock, checkpoints, drive hint)
-// keeps free above it: the banner the ads show at the top centre while
-// driving sits there.
+// Canvas units the HUD keeps free at the top centre: the banner the ads show
+// there while driving sits there.
 constexpr float kBannerClearance = 56;
+
+// Where the HUD puts things (canvas units, 1280x720). The middle of the view
+// is the road's and the guide arrow's, and at the start the top centre shows
+// the start arch's banner: the HUD keeps to the corners (the status card of
+// clock, checkpoints, distance and splits at the top left, the course map at
+// the top right) and to the bottom edge, where messages pop up as toasts in
+// their own rows above the nitro gauge.
+namespace hud_layout {
+constexpr float kStatusWidth = 190, kStatusTop = 66, kStatusHeight = 146;
+constexpr float kMapSize = 180, kMapTop = 104;
+constexpr float kToastWidth = 520, kToastHeight = 50;
+// Rows from the bottom edge: the drive hint, then the missed-checkpoint notice.
+constexpr float kHintToastY = 112, kMissedToastY = 168;
+}  // namespace hud_layout
 
 struct LevelUi {
   HudMenuManager* hud = nullptr;
+  kv::GameObject* status = nullptr;  // the status card (clock first), top left
   Timer* timer = nullptr;
   ReadyToGO* ready = nullptr;
   GameOverMenuManager* result = nullptr;

@@ -367,11 +367,14 @@ void buildCameraEffects(kv::Engine& e, vehicle::CarCamera& rig, kv::GameObject* 
 kv::GameObject* buildHint(kv::Engine& e, kv::GameObject& hud) {
   namespace ui = content::ui;
   const bool freeDrive = MConstants::CurrentGameMode == GAME_MODES::FREE;
-  auto& box = ui::panel(e, hud, "DriveHint", ui::at(0.5f, 1, 0, -kBannerClearance - 160, 560, 56), ui::palette::panel, 16);
+  // A toast at the bottom edge, clear of the road ahead and the guide arrow.
+  namespace hl = hud_layout;
+  auto& box = ui::panel(e, hud, "DriveHint", ui::at(0.5f, 0, 0, hl::kHintToastY, hl::kToastWidth, hl::kToastHeight),
+                        ui::palette::panel, 16);
   auto& light = ui::panel(e, box.gameObject(), "Light", ui::at(0, 0.5f, 32, 0, 22, 22), ui::palette::good, 11);
   box.gameObject().AddComponent<BlinkImage>().flashingText = &light;
-  ui::label(e, box.gameObject(), "Text", ui::at(0.5f, 0.5f, 18, 0, 500, 50),
-            freeDrive ? "FREE DRIVE: NO CHECKPOINTS, JUST RAMPS" : "FOLLOW THE GREEN ARROW", 28, ui::palette::text);
+  ui::label(e, box.gameObject(), "Text", ui::at(0.5f, 0.5f, 16, 0, hl::kToastWidth - 80, hl::kToastHeight - 8),
+            freeDrive ? "FREE DRIVE: JUST RAMPS" : "FOLLOW THE GREEN ARROW", 24, ui::palette::text);
   box.gameObject().AddComponent<SelfDecativator>().deactiveTime = 6;
   box.gameObject().AddComponent<ScaleSample>();
   box.gameObject().SetActive(false);
