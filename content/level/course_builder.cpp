@@ -206,6 +206,17 @@ void buildRamps(kv::Engine& e, kv::GameObject& root, const Course& c, bool mega,
   }
 }
 
+// A column of light standing on `floor` (in the gate's space), taller than
+// the city round it; it shows while the arrow points at its gate.
+kv::GameObject& beacon(kv::Engine& e, kv::GameObject& gate, float floor, const LevelLook& look) {
+  auto& go = part(e, gate, "Beacon", {0, floor + kBeaconHeight / 2, 0}, {2.4f, kBeaconHeight / 2, 2.4f},
+                  kv::PrimitiveType::Cylinder, look.beacon);
+  go.GetComponent<kv::MeshRenderer>()->castShadows = false;
+  go.layer = kv::layers::Default;  // not culled with the props: seen from across the city
+  go.SetActive(false);
+  return go;
+}
+
 // The chain: each checkpoint opens the next; the last one finishes when the
 // course ends at a checkpoint.
 void buildCheckpoints(kv::Engine& e, kv::GameObject& root, const Course& c, const LevelLook& look) {
@@ -237,16 +248,11 @@ void buildCheckpoints(kv::Engine& e, kv::GameObject& root, const Course& c, cons
     auto& arch = part(e, go, "Arch", {0, 7.6f, 0}, {p.width + 0.8f, 0.9f, 0.8f}, kv::PrimitiveType::Cube, look.gateDim);
     lights.lamps.emplace_back(arch.GetComponent<kv::MeshRenderer>());
     arches.push_back(&arch);
-    auto& beacon = part(e, go, "Beacon", {0, kBeaconHeight / 2, 0}, {2.4f, kBeaconHeight / 2, 2.4f},
-                        kv::PrimitiveType::Cylinder, look.beacon);
-    beacon.GetComponent<kv::MeshRenderer>()->castShadows = false;
-    beacon.layer = kv::layers::Default;  // not culled with the props: seen from across the city
-    beacon.SetActive(false);
-    lights.beacon = &beacon;
     auto& cp = go.AddComponent<CheckPoint>();
     auto& target = e.createObject("Target", &go);
     target.transform().setLocalPosition({0, 0.3f, 0});
     cp.target = &target;
+    lights.beacon = &beacon(e, go, 0, look);
     lights.target = &target;
     cp.isStartPoint = i == 0;
     chain.push_back(&cp);
@@ -276,6 +282,18 @@ void buildFinishVolumes(kv::Engine& e, kv::GameObject& root, const Course& c, co
     go.AddComponent<FinishGame>();
     part(e, go, "Banner", {0, v.size.y / 2 + 0.6f, 0}, {v.size.x, 1.2f, 0.3f}, kv::PrimitiveType::Cube, look.finish);
     finishFlags(e, go, v.size.x / 2 + 1.5f, look, -v.size.y / 2);
+    // Once the last checkpoint is passed the arrow points here, at the floor.
+    auto& target = e.createObject("Target", &go);
+    target.transform().setLocalPosition({0, -v.size.y / 2 + 0.3f, 0});
+    auto& lights = go.AddComponent<GateLights>();
+    lights.target = &target;
+    lights.beacon = &beacon(e, go, -v.size.y / 2, look);
+    if (i == 0 && c.finish == FinishKind::Volume)
+      if (kv::GameObject* last = root.find("CheckPoint_" + std::to_string(c.checkpoints.size()))) {
+        auto& guide = root.AddComponent<FinishGuide>();
+        guide.lastCheckPoint = last;
+        guide.finishTarget = &target;
+      }
   }
 }
 

@@ -56,3 +56,10 @@ void CheckPoint::OnTriggerEnter(kv::Collider& other) {
   if (controller) controller->resetPoint = target;
   gameObject().SetActive(false);
 }
+
+void FinishGuide::Update() {
+  CheckPointController* controller = CheckPointController::instance.getIfAlive();
+  if (!controller || !lastCheckPoint || !finishTarget || lastCheckPoint->activeSelf()) return;
+  if (controller->targetCheckPoint.getIfAlive() != finishTarget.getIfAlive()) controller->targetCheckPoint = finishTarget;
+}
+

@@ -35,3 +35,16 @@ class CheckPoint : public kv::Component {
 // The trigger collider of a checkpoint object: its sphere collider if it has
 // one, otherwise its box collider (nullptr when it has neither).
 kv::Collider* checkPointTrigger(kv::GameObject& go);
+
+// On a course that ends at a finish volume, the checkpoint chain's last
+// checkpoint has no next point, so the arrow's target would stay on it once
+// it is passed (and the arrow would turn back towards it): this hands the
+// target on to the finish once that checkpoint is gone.
+class FinishGuide : public kv::Component {
+ public:
+  kv::Ref<kv::GameObject> lastCheckPoint;
+  kv::Ref<kv::GameObject> finishTarget;
+
+  void Update() override;
+};
+

@@ -198,6 +198,33 @@ TEST(CheckPoints, WithoutANextPointTheArrowStays) {
   EXPECT_EQ(m.s.checkpoints->targetCheckPoint.getIfAlive(), &arrow);
 }
 
+TEST(CheckPoints, OnACourseEndingInAFinishVolumeTheArrowGoesOnToItAfterTheLastCheckpoint) {
+  CheckPoint* last = nullptr;
+  kv::GameObject* finish = nullptr;
+  Visitors v;
+  MiniLevelOptions o;
+  o.vehicle = false;
+  o.extra = [&](kv::Engine& e, MiniLevelScene&) {
+    auto& go = volume(e, "Last", {0, 0, 10});
+    last = &go.AddComponent<CheckPoint>();
+    last->target = &e.createObject("LastTarget", &go);
+    last->isStartPoint = true;
+    finish = &e.createObject("FinishTarget");
+    auto& guide = e.createObject("Course").AddComponent<FinishGuide>();
+    guide.lastCheckPoint = &go;
+    guide.finishTarget = finish;
+    v.make(e);
+  };
+  MiniLevel m(o);
+  m.load();
+  m.frames(3);
+  EXPECT_EQ(m.s.checkpoints->targetCheckPoint.getIfAlive(), last->target.getIfAlive()) << "not before it is passed";
+  last->OnTriggerEnter(*v.playerBody);
+  m.frames(1);
+  EXPECT_EQ(m.s.checkpoints->targetCheckPoint.getIfAlive(), finish);
+  EXPECT_EQ(m.s.checkpoints->resetPoint.getIfAlive(), last->target.getIfAlive()) << "resets still go to the checkpoint";
+}
+
 TEST(CheckPoints, ASphereIsTheTriggerBeforeABox) {
   MiniLevel m(withoutVehicle());
   m.load();
