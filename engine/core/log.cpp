@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/services/append_file.h"
+
 namespace kv {
 
 const char* toString(LogLevel level) {
@@ -28,17 +30,23 @@ bool parseLogLevel(std::string_view text, LogLevel& out) {
 Log::Log() = default;
 Log::~Log() { closeFile(); }
 
-bool Log::openFile(const std::string& path) {
-  std::lock_guard lock(mutex_);
-  if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "ae");  // close-on-exec: a started opener does not inherit it
-  return file_ != nullptr;
+bool Log::openFile(const std::string& path, std::size_t maxBytes, int keep) {
+  std::string setAside;
+  FileResult opened;
+  {
+    std::lock_guard lock(mutex_);
+    file_ = std::make_unique<AppendFile>(path, maxBytes, keep);
+    opened = file_->open(setAside);
+    if (!opened) file_.reset();
+  }
+  if (!setAside.empty()) warning(path + " was not a regular file; set aside as " + setAside);
+  if (!opened) warning("No log file: " + opened.error);
+  return static_cast<bool>(opened);
 }
 
 void Log::closeFile() {
   std::lock_guard lock(mutex_);
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  file_.reset();
 }
 
 int Log::addSink(Sink sink) {
@@ -83,10 +91,7 @@ void Log::write(LogLevel level, std::string message) {
   for (auto& [token, sink] : sinks_) sink(record);
   if (level < level_ || level_ == LogLevel::Off) return;
   if (toStderr_) std::fprintf(stderr, "[%s] %s\n", toString(level), record.message.c_str());
-  if (file_) {
-    std::fprintf(file_, "[%s] %s\n", toString(level), record.message.c_str());
-    std::fflush(file_);
-  }
+  if (file_) file_->append("[" + std::string(toString(level)) + "] " + record.message + "\n");
 }
 
 LogCapture::LogCapture(Log& log, LogLevel min) : log_(log), min_(min) {

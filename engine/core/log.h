@@ -1,6 +1,7 @@
 #pragma once
 // The engine log: every diagnostic goes through here, to stderr, an optional
 // log file and any number of capture sinks (tests read those).
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,9 +23,15 @@ struct LogRecord {
   std::string message;
 };
 
+class AppendFile;
+
 class Log {
  public:
   using Sink = std::function<void(const LogRecord&)>;
+  // The log file is rotated past this size, this many older ones kept
+  // (korvath.log.1 the newest).
+  static constexpr std::size_t kMaxFileBytes = 5u * 1024u * 1024u;
+  static constexpr int kKeptFiles = 3;
 
   Log();
   ~Log();
@@ -34,8 +41,10 @@ class Log {
   void setLevel(LogLevel level) { level_ = level; }
   LogLevel level() const { return level_; }
   void setStderr(bool on) { toStderr_ = on; }
-  // Appends to the file at path (created if missing). Returns false if it cannot be opened.
-  bool openFile(const std::string& path);
+  // Appends to the file at path (created if missing; anything but a regular
+  // file in its place is set aside, never waited on). Returns false if it
+  // cannot be opened, and says why.
+  bool openFile(const std::string& path, std::size_t maxBytes = kMaxFileBytes, int keep = kKeptFiles);
   void closeFile();
 
   // Returns a token to remove the sink again.
@@ -53,7 +62,7 @@ class Log {
   std::mutex mutex_;
   LogLevel level_ = LogLevel::Info;
   bool toStderr_ = true;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<AppendFile> file_;
   int nextToken_ = 1;
   std::vector<std::pair<int, Sink>> sinks_;
 };

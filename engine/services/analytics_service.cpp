@@ -1,12 +1,11 @@
 #include "engine/services/analytics_service.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/services/analytics_delivery.h"
+#include "engine/services/append_file.h"
 
 namespace kv {
 namespace {
@@ -28,10 +27,7 @@ bool validName(const std::string& name) {
 AnalyticsService::AnalyticsService(Log& log, const std::string& directory)
     : log_(log), path_(directory.empty() ? std::string() : directory + "/" + kFileName), clock_(wallSeconds) {}
 
-AnalyticsService::~AnalyticsService() {
-  delivery_.reset();
-  if (file_) std::fclose(file_);
-}
+AnalyticsService::~AnalyticsService() { delivery_.reset(); }
 
 void AnalyticsService::startDelivery(const AnalyticsDeliveryConfig& config) {
   auto delivery = std::make_unique<AnalyticsDelivery>(log_, config);
@@ -75,17 +71,20 @@ bool AnalyticsService::customEvent(const std::string& name, const std::map<std::
 void AnalyticsService::append(const AnalyticsEvent& event) {
   if (path_.empty() || fileFailed_) return;
   if (!file_) {
-    file_ = std::fopen(path_.c_str(), "ae");
-    if (!file_) {
+    auto file = std::make_unique<AppendFile>(path_, kMaxFileBytes, kKeptFiles);
+    std::string setAside;
+    const FileResult opened = file->open(setAside);
+    if (!setAside.empty()) log_.warning(path_ + " was not a regular file; set aside as " + setAside);
+    if (!opened) {
       fileFailed_ = true;
-      log_.error("Cannot open the analytics journal " + path_ + ": " + std::strerror(errno));
+      log_.error("Cannot open the analytics journal: " + opened.error);
       return;
     }
+    file_ = std::move(file);
   }
   nlohmann::json line = {{"t", event.t}, {"event", event.name}, {"params", event.params}};
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
-    log_.error("Cannot write to the analytics journal " + path_ + ": " + std::strerror(errno));
+  if (auto r = file_->append(text); !r) log_.error("Cannot write to the analytics journal: " + r.error);
 }
 
 int AnalyticsService::addObserver(Observer observer) {

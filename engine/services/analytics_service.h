@@ -1,12 +1,13 @@
 #pragma once
 // The analytics service: named events with text parameters. Each accepted
 // event is appended as one JSON line to analytics.jsonl in the data
-// directory, handed to every observer and kept in memory for tests.
+// directory (rotated past kMaxFileBytes, kKeptFiles older ones kept; a pipe
+// or anything but a regular file in its place is set aside, never waited
+// on), handed to every observer and kept in memory for tests.
 // With a collector set (startDelivery), each event also goes to the
 // delivery's on-disk queue and from there to the collector.
 // Thread-safe; observers run on the thread that sent the event.
 #include <cstddef>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@ namespace kv {
 
 class Log;
 class AnalyticsDelivery;
+class AppendFile;
 struct AnalyticsDeliveryConfig;
 
 struct AnalyticsEvent {
@@ -33,8 +35,10 @@ class AnalyticsService {
   using Clock = std::function<double()>;
   static constexpr const char* kFileName = "analytics.jsonl";
   static constexpr std::size_t kMaxNameLength = 100;
-  // events() keeps the latest this many; the file keeps everything.
+  // events() keeps the latest this many; the files keep far more.
   static constexpr std::size_t kMaxKeptEvents = 10000;
+  static constexpr std::size_t kMaxFileBytes = 10u * 1024u * 1024u;
+  static constexpr int kKeptFiles = 3;
 
   // An empty directory writes no file.
   explicit AnalyticsService(Log& log, const std::string& directory = "");
@@ -70,7 +74,7 @@ class AnalyticsService {
   std::string path_;
   mutable std::mutex mutex_;
   Clock clock_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<AppendFile> file_;
   bool fileFailed_ = false;
   int nextToken_ = 1;
   std::vector<std::pair<int, Observer>> observers_;
