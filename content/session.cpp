@@ -5,6 +5,7 @@
 #include "content/ads_objects.h"
 #include "content/drivers/replay_driver.h"
 #include "content/game_scenes.h"
+#include "content/ui/run_notice.h"
 #include "engine/audio/audio_levels.h"
 #include "engine/services/data_dir.h"
 #include "engine/services/platform.h"
@@ -32,9 +33,13 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   // goes in the next run, whether or not that run loads the file.
   services->dataDirectory->removeStaleTemporaries(
       {"GameState.Gd", "Promodata.Gd", kv::PreferenceStore::kFileName, "replays/", "analytics-queue/"});
-  log_.openFile(services->dataDirectory->file("korvath.log"));
+  const bool readOnly = services->dataDirectory->readOnly();
+  const std::string readOnlyNotice = services->dataDirectory->readOnlyNotice();
+  if (!readOnly) log_.openFile(services->dataDirectory->file("korvath.log"));
   if (!options.contentDir.empty()) log_.info("Content folder: " + options.contentDir);
   engine_ = std::make_unique<kv::Engine>(std::move(services));
+  // Said once in the log (by the data directory) and once on screen.
+  if (readOnly) ui::showRunNotice(*engine_, readOnlyNotice);
   if (auto& prefs = engine_->services().prefs) kv::loadAudioLevels(*prefs, engine_->audio());
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/services/files.h"
@@ -49,13 +50,20 @@ DataDirectory::DataDirectory(const std::string& explicitDir, Log& log, const Env
   if (path_.empty())
     throw std::runtime_error("No data directory: pass --data-dir or set KORVATH_DATA_DIR (HOME is not set)");
   if (!makeDirectories(path_)) throw std::runtime_error("Cannot create the data directory " + path_);
-  lock_ = std::make_unique<DirectoryLock>(path_);
+  readOnly_ = ::access(path_.c_str(), W_OK) != 0;
+  lock_ = std::make_unique<DirectoryLock>(path_, readOnly_);
   log.info("Data directory: " + path_);
+  if (readOnly_) log.warning(readOnlyNotice());
 }
 
 std::string DataDirectory::file(const std::string& name) const { return path_ + "/" + name; }
 
+std::string DataDirectory::readOnlyNotice() const {
+  return "Progress will not be saved: the data directory " + path_ + " is read-only";
+}
+
 void DataDirectory::removeStaleTemporaries(const std::vector<std::string>& owned) const {
+  if (readOnly_) return;
   for (const std::string& name : owned) {
     if (!name.empty() && name.back() == '/')
       removeStaleTemporariesIn(file(name.substr(0, name.size() - 1)));

@@ -28,11 +28,17 @@ class DataDirectory {
   // Resolves and creates the directory and takes its lock (one game per data
   // directory, see dir_lock.h) for the object's life. Throws
   // std::runtime_error when no directory can be chosen, it cannot be created,
-  // or another game holds it.
+  // or another game holds it. A directory that exists but cannot be written
+  // is no error: see readOnly().
   DataDirectory(const std::string& explicitDir, Log& log,
                 const EnvironmentLookup& env = processEnvironment());
 
   const std::string& path() const { return path_; }
+  // The directory is there but this process cannot write in it (a read-only
+  // mount, no write permission): the game plays and keeps nothing.
+  bool readOnly() const { return readOnly_; }
+  // What the player is told (once, in the log and on screen) when it is.
+  std::string readOnlyNotice() const;
   // path() + "/" + name.
   std::string file(const std::string& name) const;
 
@@ -44,6 +50,7 @@ class DataDirectory {
 
  private:
   std::string path_;
+  bool readOnly_ = false;
   std::unique_ptr<DirectoryLock> lock_;
 };
 

@@ -9,9 +9,13 @@
 
 namespace kv {
 
-DirectoryLock::DirectoryLock(const std::string& dir) {
+DirectoryLock::DirectoryLock(const std::string& dir, bool readOnly) {
   const std::string path = dir + "/" + kFileName;
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = readOnly ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0 && (readOnly || errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0 && readOnly) return;
+  }
   if (fd_ < 0) throw std::runtime_error("Cannot open the lock file " + path + ": " + std::strerror(errno));
   int rc;
   do {

@@ -14,7 +14,10 @@ class DirectoryLock {
 
   // Takes the lock on dir without waiting. Throws std::runtime_error naming the
   // directory when another process holds it or the lock file cannot be made.
-  explicit DirectoryLock(const std::string& dir);
+  // In a directory the game cannot write (readOnly) the lock file is opened
+  // for reading, which flock allows too, and none is made: with no lock file
+  // there is no lock, and this game writes nothing there anyway.
+  explicit DirectoryLock(const std::string& dir, bool readOnly = false);
   ~DirectoryLock();
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;

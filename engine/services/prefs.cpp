@@ -38,12 +38,13 @@ bool toValue(const nlohmann::json& j, std::variant<std::int32_t, float, std::str
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::string filePath, Log& log) : path_(std::move(filePath)), log_(log) {
+PreferenceStore::PreferenceStore(std::string filePath, Log& log, bool readOnly)
+    : path_(std::move(filePath)), log_(log), readOnly_(readOnly) {
   load();
 }
 
 void PreferenceStore::load() {
-  removeStaleTemporaries(path_);
+  if (!readOnly_) removeStaleTemporaries(path_);
   // Anything at the path counts, not only a regular file: a directory, a pipe
   // or a link to a device is reported and kept aside like a damaged file.
   std::error_code ec;
@@ -151,6 +152,7 @@ bool PreferenceStore::dirty() const {
 }
 
 bool PreferenceStore::saveLocked() {
+  if (readOnly_) return true;  // the run said once that nothing is kept
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& entry : values_)
     std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);

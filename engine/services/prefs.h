@@ -18,8 +18,9 @@ class PreferenceStore {
  public:
   static constexpr const char* kFileName = "prefs.json";
 
-  // Loads filePath if it exists.
-  PreferenceStore(std::string filePath, Log& log);
+  // Loads filePath if it exists. A read-only store (its directory cannot be
+  // written) keeps its changes in memory: saving writes nothing.
+  PreferenceStore(std::string filePath, Log& log, bool readOnly = false);
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
@@ -57,6 +58,7 @@ class PreferenceStore {
 
   std::string path_;
   Log& log_;
+  const bool readOnly_;
   mutable std::mutex mutex_;
   std::map<std::string, Value> values_;
   bool dirty_ = false;

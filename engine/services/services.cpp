@@ -39,17 +39,22 @@ std::unique_ptr<EngineServices> makeServices(const ServicesConfig& config) {
   Log& log = *s->log;
   s->contentDir = config.contentDir;
   s->dataDirectory = std::make_unique<DataDirectory>(config.dataDir, log);
-  s->prefs = std::make_unique<PreferenceStore>(s->dataDirectory->file("prefs.json"), log);
+  // In a directory that cannot be written nothing is tried: no preferences,
+  // no analytics journal or queue (the game's own saves check it too).
+  const bool readOnly = s->dataDirectory->readOnly();
+  s->prefs = std::make_unique<PreferenceStore>(s->dataDirectory->file(PreferenceStore::kFileName), log, readOnly);
   s->random = std::make_unique<Random>(config.seed);
   s->dispatcher = std::make_unique<MainThreadDispatcher>(log);
   s->web = std::make_unique<WebClient>(log, s->dispatcher.get());
   s->platform = std::make_unique<Platform>(log, config.headless);
   s->systemInfo = std::make_unique<SystemInfo>(log);
-  s->analytics = std::make_unique<AnalyticsService>(log, s->dataDirectory->path());
+  s->analytics = std::make_unique<AnalyticsService>(log, readOnly ? std::string() : s->dataDirectory->path());
   std::string collector = config.analyticsCollector;
   if (collector.empty())
     if (const char* v = std::getenv("KORVATH_ANALYTICS_COLLECTOR")) collector = v;
-  if (!collector.empty()) {
+  if (!collector.empty() && readOnly) {
+    log.warning("Analytics collector \"" + collector + "\" ignored: the events cannot be queued in a read-only data directory");
+  } else if (!collector.empty()) {
     if (AnalyticsDelivery::isCollectorUrl(collector)) {
       AnalyticsDeliveryConfig delivery;
       delivery.collectorUrl = collector;

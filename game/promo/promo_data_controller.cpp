@@ -55,6 +55,7 @@ void PromoDataController::LoadSaveDeafultData() {
 }
 
 void PromoDataController::Save() {
+  if (engine().services().dataDirectory->readOnly()) return;  // kept in memory only
   PromoFile file(engine().log());
   (void)file.save(path(), playerData);
 }

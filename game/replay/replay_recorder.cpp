@@ -222,7 +222,8 @@ void ReplayRecorder::finish() {
     attempt_.inputs = std::move(tape_.runs());
     attempt_.poses = std::move(tape_.poses());
     const auto& services = engine().services();
-    if (services.dataDirectory) {
+    // Nothing is recorded in a read-only data directory, and there is nothing to watch.
+    if (services.dataDirectory && !services.dataDirectory->readOnly()) {
       replay::ReplayLibrary library(services.dataDirectory->file("replays"), engine().log(), services.saves.get());
       saved_ = library.save(attempt_);
       for (auto& button : watchButtons)

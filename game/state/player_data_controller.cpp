@@ -63,7 +63,8 @@ void PlayerDataController::LoadSaveDeafultData() {
 }
 
 void PlayerDataController::Save() {
-  if (!saveToDisk) return;
+  // A read-only data directory keeps the profile in memory only (said once at start).
+  if (!saveToDisk || engine().services().dataDirectory->readOnly()) return;
   // Serialized and checked here; the writing (and its flushes to disk) is the
   // save queue's, off the main thread in the game.
   ProfileFile store(engine().log());
