@@ -160,18 +160,20 @@ std::optional<PromoDataSrialized> readFixedLayout(std::string_view bytes, const 
   c.i32();  // _version
   if (!c.ok() || size < 0 || static_cast<std::size_t>(size) > c.left() / 8) return std::nullopt;
   const auto entries = static_cast<std::size_t>(size);
-  const std::size_t capacity = nrbf::listCapacity(entries);
-  if (2 * (8 + capacity + 3 * entries) > nrbf::slotBudget(limits, bytes.size()) ||
-      2 * (8 + 2 * entries) > limits.maxRecords)
-    return std::nullopt;
+  if (2 * (8 + 2 * entries) > limits.maxRecords) return std::nullopt;
   c.expect(l.arrayHead);
-  c.expectI32(static_cast<std::int32_t>(capacity));
+  // The array's length is the capacity the writer's list had: ours
+  // (listCapacity) or any other, at least the list's size.
+  const std::int32_t length = c.i32();
+  if (!c.ok() || length < 0 || static_cast<std::size_t>(length) < entries) return std::nullopt;
+  const auto capacity = static_cast<std::size_t>(length);
+  if (2 * (8 + capacity + 3 * entries) > nrbf::slotBudget(limits, bytes.size())) return std::nullopt;
   c.expect(l.element);
   for (std::size_t i = 0; i < entries && c.ok(); ++i) {
     c.expectRecord(RecordType::MemberReference);
     c.expectI32(kFirstEntryId + static_cast<std::int32_t>(i));
   }
-  c.expectNullRun(capacity - entries);
+  c.nullSlots(capacity - entries);
   PromoDataSrialized promo;
   promo.PromoListList.resize(entries);
   // Ids of the link texts met so far, in the order they were written.
@@ -266,6 +268,10 @@ std::string encodePromo(const PromoDataSrialized& promo) {
 PromoDataSrialized decodePromo(std::string_view bytes) {
   if (auto promo = readFixedLayout(bytes, nrbf::Limits{})) return std::move(*promo);
   return decodePromoGraph(bytes);
+}
+
+std::optional<PromoDataSrialized> decodePromoDirect(std::string_view bytes) {
+  return readFixedLayout(bytes, nrbf::Limits{});
 }
 
 PromoFile::PromoFile(kv::Log& log) : file_(log, "Promodata.Gd") {}

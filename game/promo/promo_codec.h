@@ -1,5 +1,6 @@
 #pragma once
 // Promodata.Gd: its content as one serialized object graph, and the file.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,12 @@
 // The bytes the formatter writes, straight from the record.
 std::string encodePromo(const PromoDataSrialized& promo);
 // Throws nrbf::Error when the bytes are not a promotion file. A null gameLink
-// reads as an empty text. Files in the formatter's own layout are read at
-// known places, any other through the generic graph reader.
+// reads as an empty text. Files in the formatter's own layout (any list
+// capacity) are read at known places, any other through the generic graph
+// reader.
 PromoDataSrialized decodePromo(std::string_view bytes);
+// That direct reading alone: empty for a file it leaves to the generic reader.
+std::optional<PromoDataSrialized> decodePromoDirect(std::string_view bytes);
 // The same through a generic object graph; the two must agree everywhere.
 std::string encodePromoGraph(const PromoDataSrialized& promo);
 PromoDataSrialized decodePromoGraph(std::string_view bytes);

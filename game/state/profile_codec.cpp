@@ -322,7 +322,16 @@ void expectReferenceElements(ByteCursor& c, std::int32_t firstId, std::size_t co
     c.expectRecord(RecordType::MemberReference);
     c.expectI32(firstId + static_cast<std::int32_t>(i));
   }
-  c.expectNullRun(capacity - count);
+  c.nullSlots(capacity - count);
+}
+
+// A list's array length: the capacity the writer's list had, which is ours
+// (listCapacity) or anything the other writer's list grew or was made to;
+// at least the list's size.
+std::size_t arrayLength(ByteCursor& c, std::size_t size) {
+  const std::int32_t length = c.i32();
+  if (length < 0 || static_cast<std::size_t>(length) < size) c.fail();
+  return c.ok() ? static_cast<std::size_t>(length) : 0;
 }
 
 // A list's _size (then its _version, which nobody reads), if it is sane.
@@ -369,26 +378,30 @@ std::optional<PlayerDataSerializeable> readFixedLayout(std::string_view bytes, c
   // left cannot hold is no profile of ours; and near the reader's limits the
   // generic reader decides.
   if (cars > c.left() / 4 || stars > c.left() / 4 || environments > c.left() / 4) return std::nullopt;
-  const std::size_t carCapacity = nrbf::listCapacity(cars), starCapacity = nrbf::listCapacity(stars),
-                    environmentCapacity = nrbf::listCapacity(environments);
-  const std::size_t slots = 30 + carCapacity + starCapacity + environmentCapacity + 10 * cars + 3 * environments;
-  if (2 * slots > nrbf::slotBudget(limits, bytes.size()) || 2 * (16 + cars + environments) > limits.maxRecords) return std::nullopt;
+  if (2 * (16 + cars + environments) > limits.maxRecords) return std::nullopt;
+  // The arrays' lengths are read as they come; the slots they and the
+  // elements take stay well inside the generic reader's budget.
+  std::size_t slots = 30 + 10 * cars + 3 * environments;
+  const std::size_t budget = nrbf::slotBudget(limits, bytes.size());
+  auto withinBudget = [&](std::size_t length) { return c.ok() && 2 * (slots += length) <= budget; };
 
   const auto firstEnvironment = kFirstElementId + static_cast<std::int32_t>(cars);
   c.expect(l.carArray);
-  c.expectI32(static_cast<std::int32_t>(carCapacity));
+  const std::size_t carCapacity = arrayLength(c, cars);
+  if (!withinBudget(carCapacity)) return std::nullopt;
   c.expect(l.carElement);
   expectReferenceElements(c, kFirstElementId, cars, carCapacity);
   c.expectRecord(RecordType::ArraySinglePrimitive);
   c.expectI32(7);
-  c.expectI32(static_cast<std::int32_t>(starCapacity));
+  const std::size_t starCapacity = arrayLength(c, stars);
   c.expectU8(static_cast<std::uint8_t>(nrbf::PrimitiveType::Int32));
-  if (!c.ok()) return std::nullopt;
+  if (!withinBudget(starCapacity) || starCapacity > c.left() / 4) return std::nullopt;
   p.StarsList.resize(stars);
   c.int32s(p.StarsList.data(), stars);
   c.skip(4 * (starCapacity - stars));
   c.expect(l.environmentArray);
-  c.expectI32(static_cast<std::int32_t>(environmentCapacity));
+  const std::size_t environmentCapacity = arrayLength(c, environments);
+  if (!withinBudget(environmentCapacity)) return std::nullopt;
   c.expect(l.environmentElement);
   expectReferenceElements(c, firstEnvironment, environments, environmentCapacity);
   if (!c.ok()) return std::nullopt;
@@ -507,4 +520,8 @@ std::string encodeProfile(const PlayerDataSerializeable& p) {
 PlayerDataSerializeable decodeProfile(std::string_view bytes) {
   if (auto p = readFixedLayout(bytes, nrbf::Limits{})) return std::move(*p);
   return decodeProfileGraph(bytes);
+}
+
+std::optional<PlayerDataSerializeable> decodeProfileDirect(std::string_view bytes) {
+  return readFixedLayout(bytes, nrbf::Limits{});
 }

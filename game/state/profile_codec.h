@@ -1,6 +1,7 @@
 #pragma once
 // GameState.Gd's content: the profile as one serialized object graph that the
 // .NET binary formatter reads and writes for the same classes.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,12 @@ std::string encodeProfile(const PlayerDataSerializeable& profile);
 // when the bytes are not a profile. Members are matched by name: unknown ones
 // are ignored and missing ones keep the record's initial value.
 // Files laid out as the formatter (and encodeProfile) lays them out are read
-// field by field at known places; any other layout goes through the generic
-// graph reader.
+// field by field at known places, whatever capacity the lists had and however
+// their spare slots' nulls were written; any other layout goes through the
+// generic graph reader.
 PlayerDataSerializeable decodeProfile(std::string_view bytes);
+// That direct reading alone: empty for a file it leaves to the generic reader.
+std::optional<PlayerDataSerializeable> decodeProfileDirect(std::string_view bytes);
 
 // The same through a generic object graph: any layout a writer may choose.
 // decodeProfile and encodeProfile must agree with these on every profile.

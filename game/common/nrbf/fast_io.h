@@ -5,6 +5,7 @@
 // that is not where the layout puts it makes the cursor fail, and the caller
 // then hands the file to the generic reader, which accepts every layout and
 // reports what is wrong.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -130,16 +131,20 @@ class ByteCursor {
     if (!ok_ || left() < n) return failNow();
     pos_ += n;
   }
-  // A run of nulls written the way ByteSink::nullRun writes it.
-  void expectNullRun(std::size_t run) {
-    if (run == 0) return;
-    if (run == 1) return expectRecord(RecordType::ObjectNull);
-    if (run < 256) {
-      expectRecord(RecordType::ObjectNullMultiple256);
-      return expectU8(static_cast<std::uint8_t>(run));
+  // That many null slots of a reference array, however the writer put them:
+  // single ObjectNull records or runs of either null-run record, in any mix
+  // (a run of 0, or longer than the slots left, is no file of ours).
+  void nullSlots(std::size_t slots) {
+    while (slots > 0 && ok_) {
+      if (left() < 1) return failNow();
+      const auto t = static_cast<RecordType>(in_[pos_++]);
+      std::size_t run = 0;
+      if (t == RecordType::ObjectNull) run = 1;
+      else if (t == RecordType::ObjectNullMultiple256 && left() >= 1) run = static_cast<std::uint8_t>(in_[pos_++]);
+      else if (t == RecordType::ObjectNullMultiple) run = static_cast<std::size_t>(std::max(i32(), 0));
+      if (run == 0 || run > slots) return failNow();
+      slots -= run;
     }
-    expectRecord(RecordType::ObjectNullMultiple);
-    expectI32(static_cast<std::int32_t>(run));
   }
   void fail() { failNow(); }
 

@@ -151,6 +151,9 @@ TEST_F(MonoInterop, ProfilesCrossBothWays) {
       {"every field", profile_test::everyFieldSet()},
       {"empty lists", empty},
       {"capacity above size", profile_test::typicalProfile(), 32, 100, 3},
+      // Lists made to their size, and two spare slots (two null records here).
+      {"capacity equal to size", largeProfile(6), 6, 400, 3},
+      {"two spare slots", largeProfile(6), 8, 1000, 5},
       {"large", largeProfile()},
       {"a run of 511 nulls", largeProfile(513)},
   };
@@ -163,6 +166,8 @@ TEST_F(MonoInterop, ProfilesCrossBothWays) {
     const std::string theirBytes = contents(theirs);
     ASSERT_FALSE(theirBytes.empty());
     EXPECT_EQ(decodeProfile(theirBytes), p);
+    // Read at known places whatever the capacities, not by the generic reader.
+    EXPECT_EQ(decodeProfileDirect(theirBytes), p);
     // Ours is laid out exactly as the formatter lays out lists grown by adding.
     const std::string ours = encodeProfile(p);
     if (c.carCap == 0 && c.starCap == 0 && c.envCap == 0) {
@@ -195,6 +200,8 @@ TEST_F(MonoInterop, PromotionFilesCrossBothWays) {
       // Equal texts in two string objects: the formatter writes both, we write one.
       {"equal texts not shared", {{{1, link, false}, {2, link, false}}}, 0, {}, false},
       {"capacity above size", {{{1, link, false}, {2, unicode, false}, {3, link, true}}}, 10, {-1, -1, 0}, false},
+      // Two spare slots: the formatter writes two null records where we write one run.
+      {"two spare slots", {{{1, link, false}, {2, "", true}}}, 4, {}, false},
       {"empty list", {}},
   };
   for (const Case& c : cases) {
@@ -203,6 +210,14 @@ TEST_F(MonoInterop, PromotionFilesCrossBothWays) {
     helperRun("write-promo '" + theirs + "'", promoText(c.promo, c.capacity, c.sameAs));
     const std::string theirBytes = contents(theirs);
     EXPECT_EQ(decodePromo(theirBytes), c.promo);
+    // Plain ASCII links are read at known places whatever the capacity (others
+    // are the generic reader's, which checks UTF-8).
+    bool ascii = true;
+    for (const auto& e : c.promo.PromoListList)
+      for (unsigned char ch : e.gameLink) ascii = ascii && ch < 0x80;
+    if (ascii) {
+      EXPECT_EQ(decodePromoDirect(theirBytes), c.promo);
+    }
     const std::string ours = encodePromo(c.promo);
     if (c.sameBytes) {
       EXPECT_TRUE(ours == theirBytes);
