@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth xfonts-base xdotool
   dpkg-dev desktop-file-utils appstream man-db
   mono-mcs mono-runtime
+  clickhouse-server clickhouse-client chromium
 )
 
 missing=()
