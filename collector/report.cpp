@@ -62,6 +62,11 @@ std::vector<ReportQuery> loadReportQueries(const std::string& dir) {
         else if (key == "chart") q.chart = value;
         else if (key == "split") q.split = value;
         else if (key == "json") q.json = value;
+        else if (key == "labels" || key == "bars") {
+          std::stringstream list(value);
+          for (std::string item; std::getline(list, item, ',');)
+            if (!trim(item).empty()) (key == "labels" ? q.labels : q.bars).push_back(trim(item));
+        }
         continue;
       }
       sql += line + "\n";

@@ -6,6 +6,9 @@
 //   -- chart: bars        (bars: one bar per numeric column for each row;
 //                          table: the numbers only)
 //   -- split: mode        (optional: one chart per value of this column)
+//   -- labels: level      (optional: numeric columns that name a row rather
+//                          than measure it)
+//   -- bars: a, b         (optional: the numeric columns drawn; default all)
 //   -- json: map          (optional: in /report.json an object of the first
 //                          column's values to the second's)
 // followed by one SELECT over the table `events`. The files are read from
@@ -22,6 +25,7 @@ namespace collector {
 struct ReportQuery {
   std::string name;  // the file's name without ".sql" and its order prefix
   std::string title, about, chart = "bars", split, json;
+  std::vector<std::string> labels, bars;
   std::string sql;
 };
 

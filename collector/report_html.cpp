@@ -1,5 +1,6 @@
 // The report page: each figure's chart as inline SVG, drawn here, and its
 // numbers as a table. No scripts, no outside fonts or files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -33,8 +34,11 @@ std::string cellText(const json& v) {
   if (v.is_number_float()) {
     const double d = v.get<double>();
     char text[32];
-    std::snprintf(text, sizeof text, std::fabs(d - std::round(d)) < 1e-9 ? "%.0f" : "%.3f", d);
-    return text;
+    std::snprintf(text, sizeof text, "%.3f", d);
+    std::string out = text;
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out;
   }
   if (v.is_null()) return "";
   return v.dump();
@@ -51,9 +55,14 @@ std::string fmt(double v) {
 // Horizontal grouped bars: one group per row, one bar per numeric column.
 std::string barChart(const Figure& f, const std::vector<const std::vector<json>*>& rows) {
   std::vector<std::size_t> series, labels;
+  auto listed = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
   for (std::size_t c = 0; c < f.columns.size(); ++c) {
-    if (f.columns[c] == f.query.split) continue;
-    (f.numeric[c] ? series : labels).push_back(c);
+    const std::string& name = f.columns[c];
+    if (name == f.query.split) continue;
+    if (!f.numeric[c] || listed(f.query.labels, name)) labels.push_back(c);
+    else if (f.query.bars.empty() || listed(f.query.bars, name)) series.push_back(c);
   }
   if (series.empty() || rows.empty()) return "<p class=\"empty\">No data yet.</p>";
   double top = 0;
@@ -76,7 +85,8 @@ std::string barChart(const Figure& f, const std::vector<const std::vector<json>*
   double y = legend;
   for (const auto* row : rows) {
     std::string label;
-    for (std::size_t c : labels) label += (label.empty() ? "" : " ") + cellText((*row)[c]);
+    for (std::size_t c : labels)
+      label += (label.empty() ? "" : " ") + (f.numeric[c] ? f.columns[c] + " " : std::string()) + cellText((*row)[c]);
     svg += "<text x=\"" + fmt(labelWidth - 6) + "\" y=\"" + fmt(y + groupHeight / 2) +
            "\" text-anchor=\"end\" dominant-baseline=\"middle\">" + escape(label) + "</text>";
     for (std::size_t s = 0; s < series.size(); ++s) {

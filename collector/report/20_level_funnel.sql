@@ -4,6 +4,7 @@
 -- about: mode screen before them (1: free drive, any other: career). Finishing or failing a level counts as starting it.
 -- chart: bars
 -- split: mode
+-- labels: level
 SELECT
   mode,
   toUInt32OrZero(level) AS level,

@@ -4,6 +4,7 @@
 -- about: came more than a rewarded ad's length (5 s) after it; otherwise it was closed early. "no revive ad": lost with
 -- about: no rewarded ad shown (none was loaded, or the offer was declined).
 -- chart: bars
+-- bars: attempts
 SELECT
   outcome,
   count() AS attempts,

@@ -2,6 +2,7 @@
 -- about: Full-screen ads handed to the ads SDK for showing, by format, and their average per session. A session is one
 -- about: run of the game: the game's clock starts again from zero at each start.
 -- chart: bars
+-- bars: per_session
 SELECT
   f.1 AS format,
   f.2 AS ads,

@@ -1,6 +1,7 @@
 -- title: Cross-promotion clicks
 -- about: Clicks on the promoted-game button, the players (installations) who clicked, and their share of all players.
 -- chart: bars
+-- bars: clicks, players_clicking, players
 SELECT
   'promoted game' AS button,
   clicks,

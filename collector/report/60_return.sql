@@ -2,6 +2,7 @@
 -- about: Of the players (installations) whose first day is at least 1 (or 7) days before the last day stored, those who
 -- about: played again exactly 1 (or 7) days after their first. Days are UTC days of the device's clock.
 -- chart: bars
+-- bars: players, returned
 SELECT
   r.1 AS return_day,
   r.2 AS players,

@@ -1,0 +1,184 @@
+// The collector in front of a real ClickHouse: what it refuses is never
+// stored, a batch sent twice counts once, a store that is down gets 503 and
+// the batch is taken once it is back, and one queue cannot crowd out others.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "tests/collector/collector_fixture.h"
+#include "tests/collector/population.h"
+
+namespace {
+
+using namespace testing_collector;
+using nlohmann::json;
+
+std::string eventJson(std::uint64_t seq, const std::string& name = "FB", const std::string& params = "{}") {
+  return R"({"seq": )" + std::to_string(seq) + R"(, "t": 1.5, "wall": 1766630400, "event": ")" + name +
+         R"(", "params": )" + params + "}";
+}
+std::string batchOf(const std::string& queue, const std::string& events) {
+  return R"({"queue": ")" + queue + R"(", "events": [)" + events + "]}";
+}
+
+std::uint64_t storedRows(const ClickHouseServer& store, const std::string& db) {
+  return std::stoull(store.query("SELECT count() FROM " + db + ".events"));
+}
+
+TEST(Store, RefusedBatchesAreAnsweredWithTheirFaultAndNothingIsStored) {
+  SKIP_WITHOUT_CLICKHOUSE();
+  ClickHouseServer& store = sharedStore();
+  collector::ServiceConfig config;
+  config.maxBodyBytes = 64 * 1024;
+  InProcessCollector c(store.url(), testDatabase(), config);
+  struct Case {
+    std::string body;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"not json", 400, "not JSON"},
+      {batchOf("q1", ""), 400, "no events"},
+      {batchOf("bad queue!", eventJson(1)), 400, "queue is not"},
+      {batchOf("q1", eventJson(1, "no_such_event")), 400, "no event could be stored: event 0: unknown event name"},
+      {batchOf("q1", eventJson(1, "FB', 'x'); DROP TABLE events; --")), 400, "unknown event name"},
+      {batchOf("q1", std::string(70 * 1024, ' ') + eventJson(1)), 413, "larger than the collector takes"},
+  };
+  for (const Case& k : cases) {
+    const Answer a = c.post(k.body);
+    EXPECT_EQ(a.status, k.status) << k.body.substr(0, 80);
+    EXPECT_NE(a.body.value("error", "").find(k.error), std::string::npos) << a.body.dump();
+  }
+  std::string many;
+  for (int i = 1; i <= 501; ++i) many += (i > 1 ? "," : "") + eventJson(static_cast<std::uint64_t>(i));
+  EXPECT_EQ(c.post(batchOf("q1", many)).status, 413);
+  EXPECT_EQ(storedRows(store, testDatabase()), 0u);
+
+  // One bad event among good ones: the good ones are stored and
+  // acknowledged, the bad one is named and dropped.
+  const Answer mixed = c.post(batchOf("q1", eventJson(1) + "," + eventJson(2, "Nope") + "," +
+                                                eventJson(3, "LevelEnd", R"({"Level": "2", "WinOrLoose": "Won"})")));
+  ASSERT_EQ(mixed.status, 200) << mixed.body.dump();
+  EXPECT_EQ(mixed.body["stored"], 2);
+  ASSERT_EQ(mixed.body["rejected"].size(), 1u);
+  EXPECT_EQ(mixed.body["rejected"][0]["seq"], 2);
+  EXPECT_EQ(mixed.body["rejected"][0]["reason"], "unknown event name");
+  EXPECT_EQ(storedRows(store, testDatabase()), 2u);
+  EXPECT_EQ(store.query("SELECT param_values[2] FROM " + testDatabase() + ".events WHERE seq = 3"), "Won\n");
+}
+
+TEST(Store, ABatchSentAgainCountsOnce) {
+  SKIP_WITHOUT_CLICKHOUSE();
+  ClickHouseServer& store = sharedStore();
+  InProcessCollector c(store.url(), testDatabase());
+  const std::string quoted = R"({"1.0.0": "it's \"quoted\" \\ ok"})";
+  const std::string first = batchOf("q1", eventJson(1) + "," + eventJson(2, "Ads_Analysis", quoted));
+  const std::string overlap = batchOf("q1", eventJson(2, "Ads_Analysis", quoted) + "," + eventJson(3));
+  for (const std::string& b : {first, first, overlap, first}) ASSERT_EQ(c.post(b).status, 200);
+  ASSERT_EQ(c.post(batchOf("q2", eventJson(1))).status, 200);  // the same seq from another installation
+
+  const json report = c.report();
+  EXPECT_EQ(report["events"], json({{"FB", 3}, {"Ads_Analysis", 1}})) << report.dump();
+  const std::string db = testDatabase();
+  EXPECT_EQ(store.query("SELECT count() FROM " + db + ".events FINAL"), "4\n");
+  EXPECT_EQ(store.query("SELECT param_values[1] FROM " + db + ".events FINAL WHERE seq = 2"),
+            std::string(R"(it\'s "quoted" \\ ok)") + "\n");  // as TSV escapes it
+}
+
+TEST(Store, AStoreThatIsDownGets503AndTheBatchIsTakenWhenItIsBack) {
+  SKIP_WITHOUT_CLICKHOUSE();
+  ClickHouseServer store(tempDir("clickhouse-down"));
+  store.start();
+  collector::ServiceConfig config;
+  config.storeTimeoutSeconds = 3;
+  InProcessCollector c(store.url(), testDatabase(), config);
+  ASSERT_EQ(c.post(batchOf("q1", eventJson(1))).status, 200);
+
+  store.stop();
+  const Answer down = c.post(batchOf("q1", eventJson(2)));
+  EXPECT_EQ(down.status, 503);
+  EXPECT_NE(down.body.value("error", "").find("store is unavailable"), std::string::npos);
+  EXPECT_EQ(c.get("/report.json").status, 503);
+
+  store.start();
+  EXPECT_EQ(c.post(batchOf("q1", eventJson(2))).status, 200);
+  EXPECT_EQ(c.report()["events"]["FB"], 2);
+}
+
+TEST(Store, OneQueueSendingTooOftenIsToldToComeBackLater) {
+  SKIP_WITHOUT_CLICKHOUSE();
+  collector::ServiceConfig config;
+  config.requestsPerSecondPerQueue = 0.5;
+  config.requestBurstPerQueue = 3;
+  InProcessCollector c(sharedStore().url(), testDatabase(), config);
+  int ok = 0, later = 0;
+  for (int i = 1; i <= 5; ++i) {
+    auto r = c.client->Post("/", batchOf("busy", eventJson(static_cast<std::uint64_t>(i))), "application/json");
+    ASSERT_TRUE(r);
+    if (r->status == 200) ++ok;
+    if (r->status == 503) {
+      ++later;
+      EXPECT_TRUE(r->has_header("Retry-After"));
+    }
+  }
+  EXPECT_EQ(ok, 3);
+  EXPECT_EQ(later, 2);
+  EXPECT_EQ(c.post(batchOf("calm", eventJson(1))).status, 200);
+}
+
+// scripts/run-collector.sh: one line once both take requests, then the
+// foreground until SIGTERM, which stops both.
+TEST(Store, RunScriptAnnouncesTheCollectorAndStopsBothOnSigterm) {
+  SKIP_WITHOUT_CLICKHOUSE();
+  const std::string data = tempDir("run-collector");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    setenv("KORVATH_BUILD_DIR", KORVATH_BUILD_DIR, 1);
+    execlp("bash", "bash", (sourceDir() + "/scripts/run-collector.sh").c_str(), "--data", data.c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* f = fdopen(out[0], "r");
+  char line[256] = {};
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  const std::string text = line;
+  ASSERT_EQ(text.rfind("collector: http://127.0.0.1:", 0), 0u) << text;
+  const std::string url = text.substr(11, text.size() - 12);
+
+  httplib::Client client(url);
+  auto r = client.Post("/", batchOf("script", eventJson(1, "Share")), "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  auto report = client.Get("/report.json");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(json::parse(report->body)["events"]["Share"], 1);
+
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(fgets(line, sizeof line, f), nullptr) << "a second line: " << line;  // nothing more was printed
+  fclose(f);
+  // Both are gone: neither the collector nor its store answers.
+  EXPECT_FALSE(client.Get("/report.json"));
+  std::ifstream xml(data + "/clickhouse/server.xml");
+  const std::string config((std::istreambuf_iterator<char>(xml)), {});
+  const auto at = config.find("<http_port>");
+  ASSERT_NE(at, std::string::npos);
+  httplib::Client storeClient("127.0.0.1", std::atoi(config.c_str() + at + 11));
+  EXPECT_FALSE(storeClient.Get("/?query=SELECT%201"));
+  std::ifstream log(data + "/collector.log");
+  std::string all((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(all.find("Collector stopped"), std::string::npos) << all;
+}
+
+}  // namespace
