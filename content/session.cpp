@@ -12,6 +12,7 @@
 #include "engine/services/prefs.h"
 #include "engine/services/save_queue.h"
 #include "engine/services/services.h"
+#include "game/ads/ads_manager.h"
 #include "game/menus/bests_board.h"
 #include "game/state/player_data_controller.h"
 
@@ -95,11 +96,14 @@ void GameSession::watchChosenReplay() {
     driver_.reset();
     watching_ = false;
     engine_->time().timeScale = 1;
-    // The playback set the profile up as the recording had it, in memory only.
+    // The playback set the profile up as the recording had it, in memory
+    // only: the player's own comes back as it was, choices not yet saved included.
     if (PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) {
       store->saveToDisk = true;
-      store->Load();
+      if (profileBeforeWatch_) store->playerData = *profileBeforeWatch_;
     }
+    profileBeforeWatch_.reset();
+    if (AdsManager* ads = AdsManager::instance.getIfAlive()) ads->pausedForReplay = false;
     engine_->loadScene("UIScene");
     return;
   }
@@ -107,6 +111,11 @@ void GameSession::watchChosenReplay() {
   const std::string path = std::exchange(BestsBoard::watchRequest, std::string());
   if (auto& saves = engine_->services().saves) saves->flush();  // the attempt just recorded is on disk first
   log_.info("Watching " + path);
+  if (PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) profileBeforeWatch_ = store->playerData;
+  if (AdsManager* ads = AdsManager::instance.getIfAlive()) {
+    ads->pausedForReplay = true;
+    ads->RemoveBanner();
+  }
   driver_ = std::make_unique<ReplayDriver>(path, false);
   watching_ = true;
   driver_->begin(*engine_);

@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/state/player_data.h"
 
 namespace content {
 
@@ -68,10 +69,12 @@ class GameSession {
   kv::Log log_;
   std::unique_ptr<kv::Engine> engine_;
   std::unique_ptr<SessionDriver> driver_;
-  // A replay chosen in the menus plays as --replay does in the window; when
-  // it is done the menus come back with the profile as it was saved.
+  // A replay chosen in the menus plays as --replay does in the window, with
+  // no ads; when it is done the menus come back with the profile as it was.
   void watchChosenReplay();
   bool watching_ = false;
+  // The player's profile while a chosen attempt plays back over it.
+  std::optional<PlayerDataSerializeable> profileBeforeWatch_;
   bool failed_ = false;
   std::string startError_;
 };

@@ -36,6 +36,9 @@ void buildUIScene(kv::Engine& engine, const MenuSettings& settings) {
 
   for (auto* s : b.screens) hub.menusList.push_back(s);
   for (auto* p : b.popups) hub.subMenusList.push_back(p);
+  for (kv::GameObject* overlay : {menuCanvas.find("ModeSelection/EndlessModeInfo"), popupCanvas.find("CrossPromotion"),
+                                  popupCanvas.find("BestsBoard")})
+    if (overlay) hub.overlaysList.push_back(overlay);
 }
 
 }  // namespace content

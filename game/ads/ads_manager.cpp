@@ -33,7 +33,7 @@ void AdsManager::Start() { engine().dontDestroyOnLoad(gameObject()); }
 AdmobAdListener* AdsManager::network() { return AdmobAdListener::instance.getIfAlive(); }
 
 bool AdsManager::adsRemoved() const {
-  if (removeAds) return true;
+  if (removeAds || pausedForReplay) return true;
   PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
   return store && store->playerData.isRemoveAds;
 }

@@ -25,13 +25,17 @@ class AdsManager : public kv::Component {
 
   bool testMode = false;
   bool removeAds = false;
+  // Set while the session plays a recorded attempt back: it is watched, not
+  // played, so no ad of any kind shows meanwhile.
+  bool pausedForReplay = false;
 
   AdsManager();
   void Awake() override;
   void Start() override;
 
   // True when the player sees no ads: the component's removeAds or the
-  // profile's isRemoveAds. Every ad decision consults both alike.
+  // profile's isRemoveAds (or a replay playing). Every ad decision consults
+  // them alike.
   bool adsRemoved() const;
 
   virtual void RequestBanner();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/menus/main_menu_manager.h"
 #include "game/state/saturating.h"
 
 CongratsPopup::CongratsPopup() { expose("giveReward", &CongratsPopup::giveReward); }
@@ -14,4 +15,6 @@ void CongratsPopup::OnEnable() {
 void CongratsPopup::giveReward() {
   addSaturating(playerData->PlayerGold, Reward);
   saveProfile();
+  // The top bar shows the balance the claim made.
+  if (MainMenuManager* hub = MainMenuManager::Instance.getIfAlive()) hub->RefreshData();
 }

@@ -15,6 +15,7 @@
 #include "game/play/timer.h"
 #include "game/replay/replay_library.h"
 #include "game/state/mconstants.h"
+#include "game/state/player_data_controller.h"
 
 std::string cardTime(float seconds) {
   const long tenths = static_cast<long>(std::floor(std::max(seconds, 0.0f) * 10.0f + 1e-3f));
@@ -172,7 +173,8 @@ void LevelUIController::RefreshState() {
     levelButtonCurrent->gameObject().SetActive(current);
     levelButton->gameObject().SetActive(!current);
   }
-  const int stars = p.StarsList.at(static_cast<std::size_t>(levelID - 1));
+  const int stars = starsOf(p, MConstants::CurrentGameMode == GAME_MODES::MEGA, levelID,
+                            PlayerDataController::Instance ? PlayerDataController::Instance->totalLevels() : 0);
   for (std::size_t i = 0; i < starsList.size(); ++i)
     starsList[i]->sprite = starsSpriteList[static_cast<int>(i) < stars ? 0 : 1];
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/menus/main_menu_manager.h"
 #include "game/state/saturating.h"
 
 LevelUpMenuManager::LevelUpMenuManager() { expose("giveReward", &LevelUpMenuManager::giveReward); }
@@ -16,4 +17,6 @@ void LevelUpMenuManager::giveReward() {
   addSaturating(playerData->PlayerGold, Reward);
   addSaturating(playerData->Rank, 1);
   saveProfile();
+  // The top bar shows the gold and rank the claim made.
+  if (MainMenuManager* hub = MainMenuManager::Instance.getIfAlive()) hub->RefreshData();
 }

@@ -75,6 +75,8 @@ void MainMenuManager::OnEnable() {
 
 void MainMenuManager::Update() {
   if (engine().input().backKeyDown()) handleBackMenu();
+  // The game on the button was clicked on the exit popup's: show another.
+  if (promoButtonIsStale({promoSpriteList, promo, promoImage.getIfAlive()})) refreshPromoData();
 }
 
 void MainMenuManager::showMenu(MenuNames menuName) {
@@ -100,6 +102,12 @@ void MainMenuManager::handleBackMenu() {
   if (isSubMenuVisible) {
     CloseSubMenu();
     return;
+  }
+  for (auto it = overlaysList.rbegin(); it != overlaysList.rend(); ++it) {
+    if (*it && (*it)->activeInHierarchy()) {
+      (*it)->SetActive(false);
+      return;
+    }
   }
   if (menusStack.size() <= 1) {
     showSubMenu(SubMenuNames::EXIT);

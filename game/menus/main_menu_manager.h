@@ -25,6 +25,10 @@ class MainMenuManager : public kv::Component, public MainMenuManagerFlags {
   // One object per MenuNames / SubMenuNames value, in value order.
   std::vector<kv::Ref<kv::GameObject>> menusList;
   std::vector<kv::Ref<kv::GameObject>> subMenusList;
+  // Overlays outside the popup list (the board of bests, the cross-promotion
+  // panel, a screen's explanation): after an open popup, the back key closes
+  // the last one open before it moves the screens.
+  std::vector<kv::Ref<kv::GameObject>> overlaysList;
   std::vector<MenuNames> menusStack;
   static inline kv::Ref<MainMenuManager> Instance;
   // isRankUp, isGoToGrage, isGoToCampaign and isGoToMega are the static

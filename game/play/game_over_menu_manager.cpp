@@ -41,10 +41,13 @@ void setActive(const kv::Ref<kv::GameObject>& go, bool on) {
   if (go) go->SetActive(on);
 }
 
-// The stars slot of a 0-based level, or nullptr when the list has none.
-std::int32_t* starsSlot(PlayerDataSerializeable& data, int index) {
-  if (index < 0 || index >= static_cast<int>(data.StarsList.size())) return nullptr;
-  return &data.StarsList[static_cast<std::size_t>(index)];
+// The stars slot of a level of a mode; a mega level's slot (after the
+// career ones) is added when it is first won.
+std::int32_t* starsSlot(PlayerDataSerializeable& data, bool mega, int level, bool grow) {
+  if (level < 1 || !PlayerDataController::Instance) return nullptr;
+  const std::size_t index = starsIndex(mega, level, PlayerDataController::Instance->totalLevels());
+  if (index >= data.StarsList.size() && mega && grow) data.StarsList.resize(index + 1, 0);
+  return index < data.StarsList.size() ? &data.StarsList[index] : nullptr;
 }
 
 // The number of levels the scene has in a mode (none in free drive).
@@ -110,13 +113,14 @@ void GameOverMenuManager::OnEnable() {
     // records none. The slots then show what was recorded.
     if (won && Timer::Instance) {
       const int s = Timer::Instance->getStars();
-      if (std::int32_t* slot = starsSlot(data, played - 1)) {
+      if (std::int32_t* slot = starsSlot(data, mega, played, true)) {
         if (*slot < s) *slot = s;
       } else {
         engine().log().warning("Result screen: the profile has no stars entry for level " + std::to_string(played));
       }
     }
     lastLevel = played - 1;
+    lastLevelMega_ = mega;
     StartCoroutine(fillStars());
 
     // A win opens the next level the first time, and selects the level after
@@ -148,7 +152,8 @@ void GameOverMenuManager::setStars() {
   if (starsCount >= static_cast<int>(starsList.size())) return;
   int earned = 0;
   if (PlayerDataController::Instance)
-    if (const std::int32_t* slot = starsSlot(PlayerDataController::Instance->playerData, lastLevel)) earned = *slot;
+    earned = starsOf(PlayerDataController::Instance->playerData, lastLevelMega_, lastLevel + 1,
+                     PlayerDataController::Instance->totalLevels());
   auto& image = starsList[static_cast<std::size_t>(starsCount)];
   const std::size_t sprite = starsCount < earned ? 0 : 1;
   if (image && sprite < starsSpriteList.size()) image->sprite = starsSpriteList[sprite];

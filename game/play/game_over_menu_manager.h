@@ -29,6 +29,7 @@ class GameOverMenuManager : public kv::Component {
   kv::List<kv::Ref<kv::Image>> starsList;
   kv::List<std::shared_ptr<kv::Texture>> starsSpriteList;  // 0: earned, 1: empty
   std::int32_t lastLevel = 0;
+  bool lastLevelMega_ = false;  // lastLevel is a mega level
   kv::Ref<kv::GameObject> GameOverMenu;
   kv::Ref<kv::GameObject> ViewAdvertisment;
 

@@ -20,6 +20,7 @@ void CrossPromotion::OnEnable() {
 }
 
 void CrossPromotion::OnDisable() {
+  CancelInvoke("Setup");
   if (AdsManager::instance) AdsManager::instance->RequestBanner();
 }
 
@@ -47,7 +48,8 @@ void CrossPromotion::OnInstallClick() {
   OnClose();
 }
 
-void CrossPromotion::OnClose() { engine().destroy(gameObject()); }
+// Closed, not destroyed: the OUR GAMES button can open the panel again.
+void CrossPromotion::OnClose() { gameObject().SetActive(false); }
 
 CrossPromotionButton::CrossPromotionButton() { expose("Open", &CrossPromotionButton::Open); }
 

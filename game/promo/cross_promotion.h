@@ -1,7 +1,8 @@
 #pragma once
 // The cross-promotion panel: a random game of the catalogue (icon, banner,
 // name, punch line, rating), another every 5 seconds while the panel exists;
-// install opens the game's store page, close removes the panel.
+// install opens the game's store page, close hides the panel until the
+// OUR GAMES button opens it again.
 #include <cstdint>
 #include <string>
 

@@ -41,11 +41,20 @@ void refreshPromoButton(kv::Engine& engine, PromoButtonParts b) {
   setShown(b, false);
 }
 
+bool promoButtonIsStale(const PromoButtonParts& b) {
+  const PromoDataController* store = PromoDataController::Instance.getIfAlive();
+  if (!store || !b.promo || (b.promoImage && !b.promoImage->gameObject().activeSelf())) return false;
+  for (const auto& entry : store->playerData.PromoListList)
+    if (entry.Id == b.promo->Id && entry.isPromoClicked) return true;
+  return false;
+}
+
 void pressPromoButton(kv::Engine& engine, PromoButtonParts b) {
   PromoDataController* store = PromoDataController::Instance.getIfAlive();
   // Only the game on display can be pressed: none before the first choice,
   // none while the button is hidden.
   if (!store || !b.promo || (b.promoImage && !b.promoImage->gameObject().activeSelf())) return;
+  if (promoButtonIsStale(b)) return refreshPromoButton(engine, b);
   const PromoDataSerializeableScript pressed = *b.promo;
   for (auto& entry : store->playerData.PromoListList)
     if (entry.Id == pressed.Id) entry.isPromoClicked = true;

@@ -21,7 +21,11 @@ struct PromoButtonParts {
 // unclicked one with a picture is shown, otherwise the button hides.
 void refreshPromoButton(kv::Engine& engine, PromoButtonParts button);
 
+// Whether the game on display has been clicked meanwhile (on the other button).
+bool promoButtonIsStale(const PromoButtonParts& button);
+
 // Marks every entry with the shown game's Id as clicked, saves, opens the
 // game's store page, chooses the next game and sends "PromoClicked". A press
-// while no game is shown (none chosen yet, or the button hidden) does nothing.
+// while no game is shown (none chosen yet, or the button hidden) does nothing;
+// one on a game clicked meanwhile only chooses the next.
 void pressPromoButton(kv::Engine& engine, PromoButtonParts button);

@@ -7,6 +7,11 @@ PromoClickController::PromoClickController() {
   expose("PromoteGame", &PromoClickController::PromoteGame);
 }
 
+void PromoClickController::Update() {
+  // The game on the button was clicked on the main menu's: show another.
+  if (promoButtonIsStale({promoSpriteList, promo, promoImage.getIfAlive()})) refreshPromoData();
+}
+
 void PromoClickController::refreshPromoData() {
   refreshPromoButton(engine(), {promoSpriteList, promo, promoImage.getIfAlive()});
 }

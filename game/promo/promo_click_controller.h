@@ -18,6 +18,7 @@ class PromoClickController : public kv::Component {
 
   PromoClickController();
   void OnEnable() override { refreshPromoData(); }
+  void Update() override;
 
   void refreshPromoData();
   void PromoteGame();

@@ -1,6 +1,7 @@
 #pragma once
 // The player profile as it is kept in memory and in GameState.Gd, and the
 // designer's default data a new profile is made from.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -100,3 +101,10 @@ PlayerDataSerializeable makeNewProfile(const PlayerDataDefaults& defaults);
 // Appends zero stars until the profile has totalLevels entries. A longer list
 // is left as it is; vehicles and environments are never touched.
 void extendStars(PlayerDataSerializeable& profile, int totalLevels);
+
+// Where a level's stars live in StarsList: career level n at n - 1, and mega
+// level n after the totalLevels career entries, at totalLevels + n - 1 (the
+// list grows to hold them when one is won; older files hold career stars only).
+std::size_t starsIndex(bool mega, int level, int totalLevels);
+// The stars recorded for a level; 0 when the list holds no entry for it.
+std::int32_t starsOf(const PlayerDataSerializeable& profile, bool mega, int level, int totalLevels);

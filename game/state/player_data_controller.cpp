@@ -23,6 +23,11 @@ std::string PlayerDataController::path() const {
   return engine().services().dataDirectory->path() + fileName;
 }
 
+int PlayerDataController::totalLevels() const {
+  const PlayerData* d = defaults();
+  return d ? d->TotalLevels : PlayerDataDefaults{}.TotalLevels;
+}
+
 const PlayerData* PlayerDataController::defaults() const {
   if (!defaultPlayerDataObject) return nullptr;
   return defaultPlayerDataObject->GetComponent<PlayerData>();

@@ -39,6 +39,9 @@ class PlayerDataController : public kv::Component {
   // game goes on with the profile in memory). Waits for saves still being
   // written.
   bool lastSaveSucceeded() const;
+  // The number of career levels (the designer's TotalLevels): the mega
+  // levels' stars follow that many entries in StarsList.
+  int totalLevels() const;
 
  private:
   const PlayerData* defaults() const;

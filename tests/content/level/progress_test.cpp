@@ -117,10 +117,13 @@ TEST(Progress, CountersAndStarsAfterEachOutcomeOnFirstMiddleAndLastLevels) {
     EXPECT_EQ(selected, c.expectSelected);
     EXPECT_LE(selected, lastUnlocked);
     EXPECT_EQ(MConstants::CurrentLevelNumber, c.expectLevelNumber);
-    EXPECT_EQ(p.StarsList.at(static_cast<std::size_t>(c.level - 1)), c.expectStars);
+    // A mega level's stars follow the career ones: no career level's change.
+    const int total = PlayerDataController::Instance->totalLevels();
+    const std::size_t played = starsIndex(mega, c.level, total);
+    EXPECT_EQ(starsOf(p, mega, c.level, total), c.expectStars);
     for (std::size_t i = 0; i < p.StarsList.size(); ++i)
-      if (static_cast<int>(i) != c.level - 1) {
-        EXPECT_EQ(p.StarsList[i], starsBefore[i]) << "stars of level " << i + 1;
+      if (i != played) {
+        EXPECT_EQ(p.StarsList[i], i < starsBefore.size() ? starsBefore[i] : 0) << "stars entry " << i;
       }
     // Whatever the level scene plays next exists: a course and a car.
     if (c.step == Step::Skip || c.step == Step::RetryAfterWin) {
@@ -130,6 +133,23 @@ TEST(Progress, CountersAndStarsAfterEachOutcomeOnFirstMiddleAndLastLevels) {
     }
     EXPECT_FALSE(loggedAnException(run));
   }
+}
+
+TEST(Progress, MegaStarsLiveAfterTheCareerOnesAndKeepThroughASave) {
+  LevelRun run;
+  run.enter(GAME_MODES::MEGA, 2, false);
+  PlayerDataSerializeable& p = run.profile();
+  const int total = PlayerDataController::Instance->totalLevels();
+  ASSERT_EQ(static_cast<int>(p.StarsList.size()), total) << "a profile as older files have it";
+  p.StarsList[1] = 1;  // career level 2's own stars
+  endAttempt(run, true);
+  EXPECT_EQ(p.StarsList[1], 1) << "the mega win wrote career level 2's stars";
+  EXPECT_EQ(starsOf(p, true, 2, total), 3);
+  EXPECT_EQ(starsOf(p, true, 1, total), 0);
+  ProfileFile file(run.world.log());
+  const PlayerDataSerializeable saved = file.load(PlayerDataController::Instance->path()).profile;
+  EXPECT_EQ(saved.StarsList, p.StarsList) << "the longer list is kept whole";
+  EXPECT_EQ(static_cast<int>(saved.StarsList.size()), total + 2);
 }
 
 TEST(Progress, TheSkipOfTheLastLevelIsNeverSold) {

@@ -76,6 +76,7 @@ TEST(AdFlows, FreeGoldFromTheShowroomPaysOnClaim) {
   m.press("PopupCanvas/Congrats/Frame/Card/Claim");
   EXPECT_EQ(m.profile().PlayerGold, gold + reward);
   EXPECT_EQ(m.saved().PlayerGold, gold + reward);
+  EXPECT_EQ(m.ui.text("MenuCanvas/TopBar/Gold"), std::to_string(gold + reward)) << "the top bar shows the old balance";
   EXPECT_EQ(m.ui.popup(), std::nullopt);
 }
 

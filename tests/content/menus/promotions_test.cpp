@@ -95,13 +95,45 @@ TEST(MenuPromotions, ThePanelRotatesInstallsAndGoes) {
   const std::string name = m.ui.text(panel + "/Frame/Card/Name");
   ASSERT_TRUE(m.press(panel + "/Frame/Card/Install"));
   m.w.frames(1);
-  EXPECT_EQ(m.ui.object(panel), nullptr);
+  EXPECT_FALSE(m.ui.isActive(panel));
   std::string bundle;
   for (auto& c : m.settings.promo.catalogue)
     if (c.name == name) bundle = c.bundleId;
   EXPECT_EQ(m.w->services().platform->openedLinks(),
             std::vector<std::string>{m.settings.promo.storePagePrefix + bundle});
-  EXPECT_FALSE(m.ui.isActive("MenuCanvas/MainMenu/OurGames")) << "nothing left to open";
+  // The button that opens the panel stays, and opens it again.
+  EXPECT_TRUE(m.ui.isActive("MenuCanvas/MainMenu/OurGames"));
+  ASSERT_TRUE(m.press("MenuCanvas/MainMenu/OurGames"));
+  EXPECT_TRUE(m.ui.isActive(panel));
+  ASSERT_TRUE(m.press(panel + "/Frame/Card/Close"));
+  EXPECT_FALSE(m.ui.isActive(panel));
+  EXPECT_TRUE(m.ui.isActive("MenuCanvas/MainMenu/OurGames"));
+}
+
+TEST(MenuPromotions, AGameClickedOnTheExitPopupIsNotOfferedAgainByTheMainMenu) {
+  MenuWorld m;
+  m.boot();
+  // One game left unclicked: both buttons offer it.
+  auto& list = PromoDataController::Instance->playerData.PromoListList;
+  ASSERT_GE(list.size(), 2u);
+  const std::int32_t left = list.front().Id;
+  for (auto& entry : list) entry.isPromoClicked = entry.Id != left;
+  m.enterMenus();
+  m.w.frames(1);
+  ASSERT_TRUE(m.ui.isActive(kButton));
+  m.ui.backKey();
+  const std::string exitButton = "PopupCanvas/Exit/Frame/Card/Promo/PromoButton";
+  ASSERT_TRUE(m.ui.isActive(exitButton));
+  ASSERT_TRUE(m.press(exitButton));
+  m.press("PopupCanvas/Exit/Frame/Card/Close");
+  m.w.frames(2);
+  EXPECT_FALSE(m.ui.isActive(kButton)) << "every game is clicked, yet the main menu offers one";
+  MainMenuManager::Instance->PromoteGame();  // as a press of the button would
+  m.w.frames(1);
+  EXPECT_EQ(m.w->services().platform->openedLinks().size(), 1u) << "the clicked game opened again";
+  std::size_t reported = 0;
+  for (auto& e : m.w->services().analytics->events()) reported += e.name == "PromoClicked";
+  EXPECT_EQ(reported, 1u);
 }
 
 TEST(MenuPromotions, AnUnreadablePromotionFileIsKeptAsideAndTheButtonStillWorks) {

@@ -138,10 +138,13 @@ TEST(UIScene, ModeScreenLockAndItsExplanation) {
   m.press("MenuCanvas/ModeSelection/EndlessModeInfo/Card/Ok");
   EXPECT_FALSE(m.ui.isActive("MenuCanvas/ModeSelection/EndlessModeInfo"));
 
-  // Up again, the back key leaves the screen: the explanation goes with it
-  // and is not there on the next visit.
+  // Up again, the back key closes it first, then leaves the screen; it is
+  // not there on the next visit.
   m.press("MenuCanvas/ModeSelection/MegaRamp/LockOverlay");
   ASSERT_TRUE(m.ui.isActive("MenuCanvas/ModeSelection/EndlessModeInfo"));
+  m.ui.backKey();
+  EXPECT_FALSE(m.ui.isActive("MenuCanvas/ModeSelection/EndlessModeInfo"));
+  EXPECT_EQ(m.ui.screen(), MenuNames::MODE_SELCT_MENU);
   m.ui.backKey();
   EXPECT_EQ(m.ui.screen(), MenuNames::MAIN_MENU);
   m.press("MenuCanvas/MainMenu/Play");

@@ -96,7 +96,7 @@ TEST(RewardPopups, OnlyTheClaimGrantsAndSaves) {
   levelUp->giveReward();
   EXPECT_EQ(h.saved().Rank, 4);
   EXPECT_EQ(h.saved().PlayerGold, 200);
-  EXPECT_EQ(h.gold->text, "100") << "the balances wait for the next refresh";
+  EXPECT_EQ(h.gold->text, "200") << "the top bar shows the balance the claims made";
 }
 
 namespace {

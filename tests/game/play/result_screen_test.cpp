@@ -153,7 +153,11 @@ TEST(ResultStars, BestRatingKeptForTheLevelPlayedAndNoneForALoss) {
     m.load();
     m.s.timer->time = c.elapsed;
     finish(m, c.won);
-    EXPECT_EQ(p.StarsList[3], c.expect) << toString(c.mode) << " " << c.elapsed;
+    const bool mega = c.mode == GAME_MODES::MEGA;
+    EXPECT_EQ(starsOf(p, mega, 4, m.store->totalLevels()), c.expect) << toString(c.mode) << " " << c.elapsed;
+    if (mega) {
+      EXPECT_EQ(p.StarsList[3], c.stored) << "a mega win wrote career level 4's stars";
+    }
     EXPECT_EQ(p.StarsList[6], 0) << "the career choice is untouched";
   }
 }

@@ -288,7 +288,9 @@ TEST(CrossPromotion, InstallOpensTheStorePageAndClosingEndsTheRotation) {
     else
       p.panel->OnClose();
     p.world.w.frames(1);
-    EXPECT_FALSE(p.panelObject) << "the panel is gone";
+    ASSERT_TRUE(p.panelObject) << "closed, the panel stays to be opened again";
+    EXPECT_FALSE(p.panelObject->activeSelf());
+    EXPECT_FALSE(p.panel->IsInvoking("Setup")) << "the rotation goes on while the panel is closed";
     const auto& links = p.world.w->services().platform->openedLinks();
     EXPECT_EQ(links, install ? std::vector<std::string>{kStore + bundle} : std::vector<std::string>{});
     EXPECT_EQ(p.ads->calls["RequestBanner"], 1) << "the banner comes back";
