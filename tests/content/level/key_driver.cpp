@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/play/check_point.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "game/play/vehicle_spawner.h"
 #include "game/state/mconstants.h"
 #include "vehicle/vehicle_controller.h"
@@ -14,120 +15,119 @@ namespace level_test {
 
 namespace {
 
-float flatDistance(Vec3 a, Vec3 b) { return Vec3{a.x - b.x, 0, a.z - b.z}.length(); }
+float headingOf(Vec3 d) { return std::atan2(d.x, d.z) * kRad2Deg; }
+Vec3 along(float heading) {
+  const float a = heading * kDeg2Rad;
+  return {std::sin(a), 0, std::cos(a)};
+}
+Vec3 rightOf(float heading) {
+  const float a = heading * kDeg2Rad;
+  return {std::cos(a), 0, -std::sin(a)};
+}
+float wrap(float deg) {
+  while (deg > 180) deg -= 360;
+  while (deg < -180) deg += 360;
+  return deg;
+}
 
-// Closest point to p on the segment a-b, on the ground plane, as a share of the segment.
-float along(Vec3 a, Vec3 b, Vec3 p) {
-  const Vec3 ab{b.x - a.x, 0, b.z - a.z};
-  const float len2 = ab.sqrLength();
-  if (len2 < 1e-6f) return 0;
-  return std::clamp(dot(Vec3{p.x - a.x, 0, p.z - a.z}, ab) / len2, 0.0f, 1.0f);
+constexpr int kSolid = kAllLayers & ~(1 << layers::Vehicle) & ~(1 << layers::Trigger);
+
+// The height of what the view shows under a point: a deck, a ramp or the ground.
+std::optional<float> surfaceUnder(Physics& physics, Vec3 p, float from) {
+  RaycastHit hit;
+  if (!physics.Raycast({p.x, from, p.z}, {0, -1, 0}, hit, 80, kSolid)) return std::nullopt;
+  return hit.point.y;
 }
 
 }  // namespace
 
-KeyDriver::KeyDriver(const content::level::Course& course) {
-  road_.push_back(course.start.pos);
-  roadSpeed_.push_back(course.route.empty() ? 20 : course.route.front().speed);
-  for (const auto& p : course.route) {
-    road_.push_back(p.pos);
-    roadSpeed_.push_back(p.speed);
+float KeyDriver::hazard(Engine& e, Vec3 pos, float heading, float speed) const {
+  auto* physics = e.findSystem<Physics>();
+  if (!physics) return 0;
+  const std::optional<float> under = surfaceUnder(*physics, pos, pos.y + 1.5f);
+  if (!under || pos.y - *under > 2.5f) return 0;  // in the air: nothing to choose
+  const float h0 = *under;
+  const Vec3 dir = along(heading), side = rightOf(heading);
+  float cost = 0;
+  // A wall: something upright across the way, at bumper height, the car's width.
+  const float reach = std::clamp(speed * 1.2f, 10.0f, 30.0f);
+  for (float off : {-1.1f, 0.0f, 1.1f}) {
+    const Vec3 from = Vec3{pos.x, h0 + 0.7f, pos.z} + side * off;
+    RaycastHit hit;
+    if (physics->Linecast(from, from + dir * reach, hit, kSolid) && std::fabs(hit.normal.y) < 0.5f)
+      cost = std::max(cost, 200 + 800 * (1 - hit.distance / reach));
   }
-  for (const auto& c : course.checkpoints) {
-    gates_.push_back(c.pos);
-    int best = 0;
-    for (std::size_t i = 0; i < road_.size(); ++i)
-      if (flatDistance(road_[i], c.pos) < flatDistance(road_[static_cast<std::size_t>(best)], c.pos))
-        best = static_cast<int>(i);
-    gateOnRoad_.push_back(best);
+  // A drop: no ground or deck within reach, unless a ramp takes the car over it.
+  const float look = std::clamp(speed * 1.3f, 9.0f, 26.0f);
+  float prev = h0;
+  bool rising = false;
+  for (float d = 3; d <= look; d += 3) {
+    const std::optional<float> h = surfaceUnder(*physics, pos + dir * d, std::max(h0, prev) + 6);
+    const float y = h ? *h : -100;
+    if (y > prev + 0.25f && y < prev + 1.6f) rising = true;
+    if (y < h0 - 2 && !rising) {
+      cost = std::max(cost, 300 + 600 * (1 - d / look));
+      break;
+    }
+    prev = y;
   }
-}
-
-// Gates gone from the course are the ones driven through.
-int KeyDriver::gatesPassed(Engine& e) {
-  if (gateObjects_.empty())
-    for (CheckPoint* c : e.findObjectsOfType<CheckPoint>(true))
-      for (const Vec3& g : gates_)
-        if (flatDistance(c->transform().position(), g) < 1.0f) gateObjects_.emplace_back(*c);
-  int passed = 0;
-  for (const auto& c : gateObjects_)
-    if (c && !c->gameObject().activeSelf()) ++passed;
-  return passed;
+  return cost;
 }
 
 KeyDriver::Keys KeyDriver::decide(Engine& e) {
   Keys k;
   VehicleSpawner* spawner = VehicleSpawner::instance.getIfAlive();
-  if (!spawner || !MConstants::isGameStarted || MConstants::isGameOver || road_.size() < 2) return k;
+  if (!spawner || !MConstants::isGameStarted || MConstants::isGameOver) return k;
   if (spawner->reviveText && !spawner->reviveText->text.empty()) {
     k.reset = true;  // the car fell: the reset prompt is up
+    aim_.reset();
     return k;
   }
   GameObject* car = spawner->player.getIfAlive();
   auto* controller = car ? car->GetComponent<vehicle::VehicleController>() : nullptr;
   if (!controller || !controller->rigidbody()) return k;
 
-  // What can be seen: the road up to the checkpoint after the next one.
-  const int passed = gatesPassed(e);
-  const int n = static_cast<int>(road_.size());
-  const int gate = std::min(passed + 1, static_cast<int>(gateOnRoad_.size()) - 1);
-  const int horizon = gateOnRoad_.empty() ? n - 1 : std::max(gateOnRoad_[static_cast<std::size_t>(gate)], 1);
-
   // Where the car will be when a key pressed now takes hold.
   const Transform& t = car->transform();
   const Vec3 velocity = controller->rigidbody()->velocity();
-  const float yawRate = controller->rigidbody()->angularVelocity().y;
   const float lead = static_cast<float>(kReactionSeconds);
   const Vec3 pos = t.position() + velocity * lead;
-  Vec3 nose = t.forward();
-  const float yaw = std::atan2(nose.x, nose.z) + yawRate * lead;
-  nose = {std::sin(yaw), 0, std::cos(yaw)};
+  const float yaw = headingOf(t.forward()) + controller->rigidbody()->angularVelocity().y * kRad2Deg * lead;
   const float v = controller->speed();
 
-  // The stretch of road the car is on: near the last one, never past the horizon.
-  auto distToSegment = [&](int i) {
-    const float s = along(road_[static_cast<std::size_t>(i)], road_[static_cast<std::size_t>(i + 1)], pos);
-    const Vec3 q = road_[static_cast<std::size_t>(i)] + (road_[static_cast<std::size_t>(i + 1)] - road_[static_cast<std::size_t>(i)]) * s;
-    return flatDistance(q, pos);
-  };
-  // After a reset or a take-over, look again from the last gate passed.
-  const int from = passed > 0 ? gateOnRoad_[static_cast<std::size_t>(std::min<int>(passed, gateOnRoad_.size()) - 1)] : 0;
-  along_ = std::clamp(along_, from, horizon - 1);
-  int best = along_;
-  const bool lost = distToSegment(along_) > 15;
-  for (int i = lost ? from : along_; i < std::min(horizon, lost ? horizon : along_ + 4); ++i)
-    if (distToSegment(i) < distToSegment(best)) best = i;
-  along_ = best;
-
-  // A point some way ahead along the road, further the faster the car goes.
-  const float ahead = std::clamp(4.0f + 0.45f * std::fabs(v), 6.0f, 16.0f);
-  const Vec3 a = road_[static_cast<std::size_t>(along_)], b = road_[static_cast<std::size_t>(along_ + 1)];
-  Vec3 cursor = a + (b - a) * along(a, b, pos);
-  float left = ahead;
-  int seg = along_;
-  while (seg < horizon) {
-    const Vec3 next = road_[static_cast<std::size_t>(seg + 1)];
-    const float d = flatDistance(cursor, next);
-    if (d >= left) {
-      cursor = cursor + (next - cursor) * (left / std::max(d, 1e-4f));
-      break;
-    }
-    left -= d;
-    cursor = next;
-    ++seg;
+  // What the frame shows of the way: the gate ahead if in view, else the arrow.
+  const GateSight sight = view_.look(e);
+  if (sight.readable) {
+    aim_ = sight.gate->transform().position();
+    aimGate_ = sight.gate;
+    ++byGate_;
+  } else if (sight.arrowDrawn) {
+    const float arrow = headingOf(sight.arrowWay);
+    // A gate seen a moment ago stays where it was, while the arrow still points that way.
+    const bool remembered = aim_ && std::fabs(wrap(headingOf(*aim_ - pos) - arrow)) < 20;
+    if (!remembered) aim_ = pos + along(arrow) * 40;
+    ++byArrow_;
   }
-  const Vec3 to{cursor.x - pos.x, 0, cursor.z - pos.z};
-  const float error = std::atan2(nose.x * to.z - nose.z * to.x, nose.x * to.x + nose.z * to.z) * -kRad2Deg;
+  if (!aim_) return k;
+  const Vec3 to{aim_->x - pos.x, 0, aim_->z - pos.z};
+  const float goal = headingOf(to);
 
-  // Speed: what the road ahead asks for, braking in time for it.
-  float wanted = roadSpeed_[static_cast<std::size_t>(std::min(along_ + 1, n - 1))];
-  float dist = flatDistance(pos, road_[static_cast<std::size_t>(along_ + 1)]);
-  for (int i = along_ + 1; i <= horizon; ++i) {
-    if (i > along_ + 1) dist += flatDistance(road_[static_cast<std::size_t>(i - 1)], road_[static_cast<std::size_t>(i)]);
-    const float s = roadSpeed_[static_cast<std::size_t>(i)];
-    wanted = std::min(wanted, std::sqrt(s * s + 2 * 5.0f * dist));
+  // The heading nearest the goal that the ground ahead allows.
+  float chosen = goal, best = 1e9f;
+  for (int i = 0; i <= 14; ++i) {
+    const float turn = (i % 2 ? 1.0f : -1.0f) * 12.0f * static_cast<float>((i + 1) / 2);
+    const float cost = hazard(e, pos, goal + turn, v) + std::fabs(turn) * 2;
+    if (cost < best) best = cost, chosen = goal + turn;
+    if (best < 1) break;  // the way to the goal is clear
   }
-  if (std::fabs(error) > 50) wanted = std::min(wanted, 8.0f);
+  const float error = wrap(chosen - yaw);
+
+  // Speed: flat out when lined up, slower the more there is to turn.
+  float wanted = 27;
+  if (std::fabs(error) > 60) wanted = 7;
+  else if (std::fabs(error) > 30) wanted = 12;
+  else if (std::fabs(error) > 15) wanted = 18;
+  if (best >= 300) wanted = std::min(wanted, 10.0f);  // nowhere good to go: carefully
 
   // Stuck against something: back out with the wheel turned, then go on.
   const double now = e.time().time;
@@ -143,7 +143,7 @@ KeyDriver::Keys KeyDriver::decide(Engine& e) {
   if (stuckFor_ > 1.5) {
     stuckFor_ = 0;
     reverseUntil_ = now + 1.2;
-    reverseLeft_ = error < 0 ? false : true;  // backing out turns the nose the other way
+    reverseLeft_ = error > 0;  // backing out turns the nose the other way
   }
 
   constexpr float kBand = 2.5f;  // degrees of error let go before steering
