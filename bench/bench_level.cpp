@@ -60,9 +60,9 @@ BENCHMARK(BM_ReadLevelContent)->Unit(benchmark::kMillisecond);
 // A whole attempt, scene load included, on the virtual clock. The second
 // argument writes the saves on the writer thread (1, as the game does) or on
 // the main thread (0). Counters: the slowest frame after the scene's first
-// second, and the frame on which the result screen came up (it saves). Only
-// the game's frame is timed: the runner, which waits for the saves to check
-// them once the result screen shows, is not.
+// second, and the frame on which the result screen came up (it saves). A
+// frame is timed as the game's loop runs it: the engine's frame and the
+// --play runner's work after it.
 void BM_WholeAttempt(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int level = static_cast<int>(state.range(0));
@@ -75,8 +75,8 @@ void BM_WholeAttempt(benchmark::State& state) {
       const bool shown = attempt.driver->reported();
       const auto f0 = Clock::now();
       attempt.engine->frame(kFrame);
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
       attempt.driver->frame(*attempt.engine);
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
       if (frame >= 60) worstFrame = std::max(worstFrame, ms);
       if (!shown && attempt.driver->reported()) resultFrame = std::max(resultFrame, ms);
     }

@@ -7,6 +7,8 @@
 #include "content/content_cache.h"
 #include "content/content_dir.h"
 #include "content/drivers/attempt_result.h"
+#include "engine/services/save_queue.h"
+#include "engine/services/services.h"
 #include "content/menus/ui_controls.h"
 #include "game/ads/ads_manager.h"
 #include "content/level/scene_parts.h"
@@ -64,6 +66,7 @@ void PlayDriver::fail(kv::Engine& engine, const std::string& why) {
 }
 
 void PlayDriver::begin(kv::Engine& engine) {
+  engine_ = &engine;
   const level::LevelScene* loaded = nullptr;
   try {
     loaded = &contentCache(engine).levels();
@@ -204,22 +207,54 @@ void PlayDriver::report(kv::Engine& engine) {
   result_ = readAttempt(request_.mode, level, before_, store);
   result_.ads = AdsShown::of(engine);
   line_ = toJsonLine(result_);
-  if (store && !store->lastSaveSucceeded()) {
-    engine.log().error("The profile could not be saved");
-    exitCode_ = 1;
-  }
+  // The replay is written off the main thread as the saves are, so the frame
+  // that shows the result never waits for the disk; checkWrites() reads the
+  // outcomes once the run is over.
   if (!request_.record.empty()) {
+    recorded_ = std::make_shared<std::optional<kv::FileResult>>();
     ReplayRecorder* recorder = ReplayRecorder::instance.getIfAlive();
-    if (recorder) recorder->finish();
-    const kv::FileResult written = recorder ? replay::writeReplayFile(request_.record, recorder->attempt())
-                                            : kv::FileResult::failure("the level has no recorder");
-    if (!written) {
-      engine.log().error("--record: " + request_.record + ": " + written.error);
-      exitCode_ = 1;
+    if (recorder) {
+      recorder->finish();
+      engine.services().saves->submit(request_.record, replay::encode(recorder->attempt()),
+                                      [outcome = recorded_](const kv::FileResult& r) { *outcome = r; });
+    } else {
+      *recorded_ = kv::FileResult::failure("the level has no recorder");
     }
   }
   reported_ = true;
   reportedAt_ = engine.time().time;
+}
+
+// Once the run is over, outside its frames: waits for the profile's save and
+// the replay (in the game long written by then) and fails the run if either
+// was not written.
+void PlayDriver::checkWrites() const {
+  if (checked_ || !finished_ || !reported_ || !engine_) return;
+  checked_ = true;
+  engine_->services().saves->flush();
+  const PlayerDataController* store = store_.getIfAlive();
+  if (store && !store->lastSaveSucceeded()) {
+    engine_->log().error("The profile could not be saved");
+    exitCode_ = 1;
+  }
+  if (recorded_) {
+    const kv::FileResult written =
+        recorded_->value_or(kv::FileResult::failure("the replay was not written"));  // flushed above: set by now
+    if (!written) {
+      engine_->log().error("--record: " + request_.record + ": " + written.error);
+      exitCode_ = 1;
+    }
+  }
+}
+
+int PlayDriver::exitCode() const {
+  checkWrites();
+  return exitCode_;
+}
+
+std::string PlayDriver::resultLine() const {
+  checkWrites();
+  return line_;
 }
 
 void PlayDriver::frame(kv::Engine& engine) {

@@ -9,6 +9,7 @@
 
 #include "content/drivers/attempt_result.h"
 #include "content/session.h"
+#include "engine/services/files.h"
 #include "game/state/mconstants.h"
 
 class PlayerDataController;
@@ -50,8 +51,11 @@ class PlayDriver : public SessionDriver {
   bool finished() const override { return finished_; }
   // The outcome was read off the result screen (resultLine() holds it).
   bool reported() const { return reported_; }
-  int exitCode() const override { return exitCode_; }
-  std::string resultLine() const override { return line_; }
+  // Once finished, both first wait for the writes of the attempt (the
+  // profile's save, the --record replay) and check them: after the frames,
+  // so that no frame of the run waits for the disk.
+  int exitCode() const override;
+  std::string resultLine() const override;
 
   // Autopilot of the vehicle driven now (nullptr before the start).
   vehicle::Autopilot* autopilot() const;
@@ -63,6 +67,7 @@ class PlayDriver : public SessionDriver {
   void fail(kv::Engine& engine, const std::string& why);
   void drive(kv::Engine& engine);
   void report(kv::Engine& engine);
+  void checkWrites() const;
   bool answerRevive(kv::Engine& engine);
 
   PlayRequest request_;
@@ -73,8 +78,12 @@ class PlayDriver : public SessionDriver {
   bool finished_ = false;
   bool reported_ = false;
   double reportedAt_ = 0;
-  int exitCode_ = 0;
+  mutable int exitCode_ = 0;
+  mutable bool checked_ = false;  // checkWrites() has run
+  kv::Engine* engine_ = nullptr;  // from begin()
   std::string line_;
+  // The --record file's outcome, set on the save queue's writer thread.
+  std::shared_ptr<std::optional<kv::FileResult>> recorded_;
   kv::Ref<PlayerDataController> store_;
   Balances before_;  // when the attempt began
   kv::Ref<kv::GameObject> driven_;

@@ -55,12 +55,14 @@ class LevelRun {
 
   // Enters the level as the runner does (opening it if the profile has it
   // locked); with `autopilot` the runner drives.
-  void enter(GAME_MODES mode, int level, bool autopilot = true, std::optional<int> vehicle = std::nullopt) {
+  void enter(GAME_MODES mode, int level, bool autopilot = true, std::optional<int> vehicle = std::nullopt,
+             const std::string& record = "") {
     content::PlayRequest r;
     r.mode = mode;
     r.level = level;
     r.vehicle = vehicle;
     r.unlock = true;
+    r.record = record;
     driver = std::make_unique<content::PlayDriver>(r);
     driver->begin(engine());
     drive_ = autopilot;

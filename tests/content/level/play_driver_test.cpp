@@ -2,10 +2,15 @@
 // leaves in the data directory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <regex>
 
 #include "content/session.h"
+#include "engine/services/save_queue.h"
+#include "engine/services/services.h"
 #include "game/state/profile_file.h"
 #include "tests/content/level/level_run.h"
 
@@ -153,4 +158,51 @@ TEST(PlayRunner, ALockedLevelIsRefusedWithoutUnlock) {
     EXPECT_EQ(saved.profile.LastUnlockedLevel, c.lastUnlocked);
     EXPECT_EQ(saved.profile.LastUnlockedRaceModeLevel, c.lastUnlockedMega);
   }
+}
+
+namespace {
+
+// A writer thread held up at its door until the test opens it (or a few
+// seconds pass, so that a runner that waits for it still ends).
+struct HeldWriter {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  kv::FileResult write(const std::string& path, std::string_view bytes) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(5), [&] { return open; });
+    open = true;
+    return kv::writeFileAtomically(path, bytes);
+  }
+  bool opened() {
+    std::lock_guard lock(mutex);
+    return open;
+  }
+  void letThrough() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+}  // namespace
+
+// The frame that shows the result does not wait for the disk: the profile's
+// save and the --record replay are written by the writer thread while the
+// result screen is up, and only checked once it has been up its while.
+TEST(PlayRunner, TheResultFrameDoesNotWaitForTheWrites) {
+  level_test::LevelRun run;
+  HeldWriter writer;
+  auto& saves = run.engine().services().saves;
+  saves = std::make_unique<kv::SaveQueue>(
+      true, [&](const std::string& path, std::string_view bytes) { return writer.write(path, bytes); });
+  const std::string record = run.world.dataDir().file("attempt.kvr");
+  run.enter(GAME_MODES::LEVEL, 1, true, std::nullopt, record);
+  ASSERT_TRUE(run.until([&] { return run.driver->reported(); }, 120));
+  EXPECT_FALSE(writer.opened()) << "the result frame waited for the writer thread";
+  writer.letThrough();
+  ASSERT_TRUE(run.until([&] { return run.driver->finished(); }, 10));
+  EXPECT_EQ(run.driver->exitCode(), 0);
+  EXPECT_TRUE(std::filesystem::exists(record));
+  saves = std::make_unique<kv::SaveQueue>(false);  // gone before the writer it points to
 }
