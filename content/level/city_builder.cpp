@@ -53,6 +53,8 @@ struct Chunk {
   MeshBuilder facades{"city facades"}, plain{"city roofs"}, streets{"city streets"}, water{"city water"},
       crossings{"city crossings"};
   std::vector<kv::Instance> trees, lamps, fences;
+  // What a car meets of the street furniture, as one static mesh.
+  MeshBuilder solids{"city props solid"};
 };
 
 kv::GameObject& meshObject(kv::Engine& e, kv::GameObject& parent, const std::string& name, MeshBuilder& b,
@@ -222,6 +224,15 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
   auto& city = e.createObject("City", &parent);
   auto& walls = e.createObject("CityWalls", &city);
   walls.layer = kv::layers::Default;
+  // What a car meets of the street furniture: lamp posts and tree trunks as
+  // slim boxes, a park's fence as one rail along each side.
+  auto solid = [](Chunk& ch, Vec3 centre, Vec3 size) { ch.solids.box(centre, size, Color::white()); };
+  auto tree = [&](Chunk& ch, const kv::Instance& t) {
+    ch.trees.push_back(t);
+    // The trunk.
+    solid(ch, t.position + Vec3{0, 1.2f * t.scale.y, 0}, Vec3{0.44f * t.scale.x, 2.4f * t.scale.y, 0.44f * t.scale.z});
+    ++stats.trees;
+  };
 
   // The grid, aligned to the course's footprint.
   const float x0 = std::floor((keep.minX - kReach) / kPitch) * kPitch, z0 = std::floor((keep.minZ - kReach) / kPitch) * kPitch;
@@ -282,6 +293,7 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
       }
       if ((i + j) % 2) ch.lamps.push_back({{px0 + plot * 0.5f, 0.16f, pz0 + 0.6f}, kv::Quat::euler(0, 90, 0), {1, 1, 1}, Color::white()});
       else ch.lamps.push_back({{px0 + 0.6f, 0.16f, pz0 + plot * 0.5f}, {}, {1, 1, 1}, Color::white()});
+      solid(ch, ch.lamps.back().position + Vec3{0, 3, 0}, {0.3f, 6, 0.3f});  // the post; its arm is out of reach
       ++stats.lamps;
       const float ix0 = px0 + kSidewalk, iz0 = pz0 + kSidewalk, ix1 = px1 - kSidewalk, iz1 = pz1 - kSidewalk;
       const float inner = ix1 - ix0;
@@ -299,28 +311,35 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
         ch.plain.box({ix1 - m, 0.15f, (iz0 + iz1) / 2}, {0.6f, 0.3f, inner - 2 * m}, stone, {}, 0, false);
         for (int k = 0; k < 4; ++k) {
           const float s = dice.range(0.8f, 1.3f);
-          ch.trees.push_back({{k < 2 ? ix0 + 1.2f : ix1 - 1.2f, 0, k % 2 ? iz0 + 4 : iz1 - 4},
-                              kv::Quat::euler(0, dice.range(0, 360), 0), {s, s, s}, Color::white()});
+          tree(ch, {{k < 2 ? ix0 + 1.2f : ix1 - 1.2f, 0, k % 2 ? iz0 + 4 : iz1 - 4},
+                    kv::Quat::euler(0, dice.range(0, 360), 0), {s, s, s}, Color::white()});
         }
-        stats.trees += 4;
         ++stats.ponds;
       } else if (kind < 0.3f) {
         // A park behind a fence.
-        for (float t = 4; t + 4 <= inner; t += 8) {
+        float run = 0;  // metres of fence along a side
+        for (float t = 4; t + 4 <= inner; t += 8, run += 8) {
           ch.fences.push_back({{ix0 + t, 0, iz0 + 0.3f}, {}, {1, 1, 1}, Color::white()});
           ch.fences.push_back({{ix0 + t, 0, iz1 - 0.3f}, {}, {1, 1, 1}, Color::white()});
           ch.fences.push_back({{ix0 + 0.3f, 0, iz0 + t}, kv::Quat::euler(0, 90, 0), {1, 1, 1}, Color::white()});
           ch.fences.push_back({{ix1 - 0.3f, 0, iz0 + t}, kv::Quat::euler(0, 90, 0), {1, 1, 1}, Color::white()});
         }
+        if (run > 0) {
+          // From the ground to the rail's top, thicker than the rail so a fast car cannot slip through.
+          const float mid = ix0 + run / 2;
+          solid(ch, {mid, 0.5f, iz0 + 0.3f}, {run, 1, 0.3f});
+          solid(ch, {mid, 0.5f, iz1 - 0.3f}, {run, 1, 0.3f});
+          solid(ch, {ix0 + 0.3f, 0.5f, iz0 + run / 2}, {0.3f, 1, run});
+          solid(ch, {ix1 - 0.3f, 0.5f, iz0 + run / 2}, {0.3f, 1, run});
+        }
         const int n = 6 + dice.pick(6);
         for (int k = 0; k < n; ++k) {
           const float s = dice.range(0.7f, 1.5f);
           const float tint = dice.range(0.85f, 1.1f);
-          ch.trees.push_back({{dice.range(ix0 + 3, ix1 - 3), 0, dice.range(iz0 + 3, iz1 - 3)},
-                              kv::Quat::euler(0, dice.range(0, 360), 0), {s, s * dice.range(0.85f, 1.2f), s},
-                              Color{tint, tint, tint, 1}});
+          tree(ch, {{dice.range(ix0 + 3, ix1 - 3), 0, dice.range(iz0 + 3, iz1 - 3)},
+                    kv::Quat::euler(0, dice.range(0, 360), 0), {s, s * dice.range(0.85f, 1.2f), s},
+                    Color{tint, tint, tint, 1}});
         }
-        stats.trees += n;
         ++stats.parks;
       } else {
         // One, two or four buildings, each with a roof slab and a box on top.
@@ -347,11 +366,9 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
           }
       }
       // Street trees on the plot's corners.
-      if (dice.next() < 0.6f) {
-        ch.trees.push_back({{px1 - 1.2f, 0.16f, pz0 + 1.2f}, kv::Quat::euler(0, dice.range(0, 360), 0), {0.8f, 0.8f, 0.8f},
-                            Color::white()});
-        ++stats.trees;
-      }
+      if (dice.next() < 0.6f)
+        tree(ch, {{px1 - 1.2f, 0.16f, pz0 + 1.2f}, kv::Quat::euler(0, dice.range(0, 360), 0), {0.8f, 0.8f, 0.8f},
+                  Color::white()});
     }
 
   for (auto& [key, ch] : chunks) {
@@ -364,6 +381,11 @@ CityStats buildCity(kv::Engine& e, kv::GameObject& parent, const Course& course,
     instanced(e, hood, "Trees", look.tree, look.props, ch.trees);
     instanced(e, hood, "LampPosts", look.lampPost, look.props, ch.lamps);
     instanced(e, hood, "Fences", look.fence, look.props, ch.fences);
+    if (ch.solids.vertexCount()) {
+      auto& solids = e.createObject("PropSolids", &hood);
+      solids.layer = kv::layers::Props;
+      solids.AddComponent<kv::MeshCollider>().sharedMesh = ch.solids.finish();
+    }
   }
   return stats;
 }

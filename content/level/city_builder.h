@@ -5,8 +5,9 @@
 // within reach of the course (its blocks, ramps, checkpoints and racing
 // line), nor across a driver's view from the line to the gate ahead (such a
 // plot is left paved and open), so the course plays as before and its next
-// gate is in plain view; buildings get box colliders so a car
-// that leaves the course meets walls where it sees them. Shapes of a
+// gate is in plain view; buildings, lamp posts, tree trunks and fences get
+// colliders so a car that leaves the course meets them where it sees them.
+// Shapes of a
 // neighbourhood are merged into one mesh per material, repeated props are
 // instanced.
 #include <cstdint>

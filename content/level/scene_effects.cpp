@@ -11,6 +11,7 @@
 #include "content/level/textures.h"
 #include "content/strict_entry.h"
 #include "content/ui/ui_builder.h"
+#include "engine/physics/collider.h"
 #include "engine/render/animation.h"
 #include "engine/ui/ui.h"
 #include "game/effects/camera_effects.h"
@@ -246,7 +247,12 @@ void buildPond(kv::Engine& e, kv::GameObject& scenery, const Footprint& f) {
   auto wood = material("mill wood", {0.45f, 0.3f, 0.18f, 1});
   const kv::Vec3 at = centre + kv::Vec3{12, 0, 0};
   shape(e, scenery, "MillHouse", at + kv::Vec3{3.2f, 3, 0}, {4, 6, 6}, kv::PrimitiveType::Cube,
-        material("mill walls", {0.82f, 0.78f, 0.7f, 1}), effect_layers::Scenery);
+        material("mill walls", {0.82f, 0.78f, 0.7f, 1}), effect_layers::Scenery)
+      .AddComponent<kv::BoxCollider>();
+  // The turning wheel is met as the square within its rim, standing still.
+  empty(e, scenery, "MillWheelSolid", at + kv::Vec3{0, 3, 0}, effect_layers::Scenery)
+      .AddComponent<kv::BoxCollider>()
+      .size = {0.8f, 4.4f, 4.4f};
   auto& hub = empty(e, scenery, "MillHub", at + kv::Vec3{0, 3, 0}, effect_layers::Scenery);
   hub.AddComponent<ObjectRotation>();
   auto& wheel = empty(e, scenery, "MillWheel", at + kv::Vec3{0, 3, 0}, effect_layers::Scenery);
@@ -282,7 +288,12 @@ void buildStand(kv::Engine& e, kv::GameObject& scenery, const Course& c, const F
   stand.transform().setRotation(kv::Quat::euler(0, -90, 0));
   stand.AddComponent<Custom_Animation>();
   shape(e, stand, "Steps", {0, 0.5f, -1.2f}, {16, 1, 3.5f}, kv::PrimitiveType::Cube,
-        material("stand", {0.6f, 0.6f, 0.64f, 1}), effect_layers::Crowd);
+        material("stand", {0.6f, 0.6f, 0.64f, 1}), effect_layers::Crowd)
+      .AddComponent<kv::BoxCollider>();
+  // The fans on the steps, as one block a car meets.
+  auto& crowd = stand.AddComponent<kv::BoxCollider>();
+  crowd.center = {0, 2.0f, -1.05f};
+  crowd.size = {14, 2, 2.2f};
   const kv::Color shirts[] = {{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.5f, 0.95f, 1}, {0.95f, 0.8f, 0.2f, 1},
                               {0.3f, 0.8f, 0.4f, 1}, {0.85f, 0.85f, 0.9f, 1}};
   auto skin = material("skin", {0.85f, 0.65f, 0.5f, 1});

@@ -1,8 +1,10 @@
 // The city round each course: buildings stand, none of them (nor their
 // walls) comes near the racing line or a checkpoint of its course, and
 // nothing of it stands between the line and the checkpoint ahead; the boards
-// posted at a course's bends.
+// posted at a course's bends; a car driven at its street furniture is
+// stopped by it.
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,10 @@
 #include "content/level/course_edges.h"
 #include "content/level/level_scene.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "tests/support/test_world.h"
+#include "tests/vehicle/vehicle_fixture.h"
 
 namespace content::level {
 namespace {
@@ -156,6 +160,72 @@ TEST(TurnSigns, StandOnTheOutsideOfABendFacingTheDriverWithGroundToStandOn) {
     EXPECT_NEAR(s.heading, 0, 1e-3f) << k.what << ": faces the driver coming along +z";
     EXPECT_LT(s.foot.x * static_cast<float>(k.turn), -6) << k.what << ": beyond the edge on the outside";
     EXPECT_NEAR(s.foot.y, 0, 1e-3f) << k.what;
+  }
+}
+
+// A car at full throttle from 14 m away, or arriving fast, aimed at the
+// middle of a prop as drawn by the first course's city, along a lane clear of
+// anything else.
+TEST(City, ACarDrivenIntoStreetFurnitureIsStoppedByIt) {
+  struct Case {
+    const char* props;  // the instanced renderer drawing them
+    float speed;        // m/s at the start
+  };
+  const Case cases[] = {{"LampPosts", 0}, {"Trees", 0}, {"Fences", 0}, {"LampPosts", 30}, {"Fences", 30}};
+  const LevelScene scene = content::loadLevelContent();
+  const CityLook look = makeCityLook();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.props) + " at " + std::to_string(c.speed) + " m/s");
+    kv::test::TestWorld w;
+    vehicle::test::flatGround(w.engine());
+    auto& root = w->createObject("Course");
+    buildCity(w.engine(), root, scene.career[0], look, 1);
+    auto& physics = kv::Physics::of(w.engine());
+
+    // A prop and a direction from which nothing else stands in the way.
+    std::optional<kv::Vec3> target, toward;
+    for (kv::GameObject* hood : root.find("City")->children()) {
+      kv::GameObject* drawn = hood->find(c.props);
+      if (!drawn || target) continue;
+      for (const kv::Instance& prop : drawn->GetComponent<kv::InstancedRenderer>()->set->instances) {
+        const kv::Vec3 at{prop.position.x, 0.6f, prop.position.z};
+        const kv::Vec3 rail = prop.rotation * kv::Vec3{1, 0, 0};
+        for (kv::Vec3 dir : {kv::Vec3{0, 0, -1}, kv::Vec3{0, 0, 1}, kv::Vec3{-1, 0, 0}, kv::Vec3{1, 0, 0}}) {
+          if (std::string(c.props) == "Fences" && std::fabs(dot(dir, rail)) > 0.5f) continue;  // along the rail
+          const kv::Vec3 side = cross(kv::Vec3::up(), dir);
+          bool clear = true;
+          kv::RaycastHit hit;
+          for (float s : {-1.5f, 0.0f, 1.5f})
+            clear = clear && !physics.Linecast(at + dir * 16 + side * s, at + dir * 1.0f + side * s, hit);
+          if (clear) {
+            target = kv::Vec3{at.x, 0, at.z};
+            toward = -dir;
+            break;
+          }
+        }
+        if (target) break;
+      }
+    }
+    ASSERT_TRUE(target) << "no prop with a clear lane";
+
+    kv::GameObject& car = vehicle::buildVehicle(w.engine(), {});
+    car.transform().setPositionAndRotation(*target - *toward * 14 + kv::Vec3{0, 0.2f, 0}, kv::Quat::lookRotation(*toward));
+    auto* driver = car.GetComponent<vehicle::VehicleController>();
+    driver->canControl = true;
+    driver->externalControl = true;
+    w.seconds(0.5);
+    car.GetComponent<kv::Rigidbody>()->setVelocity(*toward * c.speed);
+    driver->input.throttle = 1;
+    float fastest = 0;
+    for (int i = 0; i < 180; ++i) {
+      w.frames(1);
+      fastest = std::max(fastest, driver->speed());
+    }
+    const kv::Vec3 d = car.transform().position() - *target;
+    const float past = dot(d, *toward), aside = std::fabs(dot(d, cross(kv::Vec3::up(), *toward)));
+    EXPECT_GT(fastest, 8.0f) << "the car never got going";
+    EXPECT_TRUE(past < 0 || aside > 1.5f) << "went through: " << past << " m past it, " << aside << " m aside";
+    EXPECT_LT(driver->speed(), 0.5f * fastest) << "kept its speed";
   }
 }
 
