@@ -1,8 +1,19 @@
 // Serializing and deserializing the profile, for a typical player (15 levels,
 // 5 vehicles, 3 environments), a large one (400 levels, 40 vehicles) and one
 // with 10,000 levels; the Graph variants time the generic object-graph codec.
-// bench/nrbf_vs_mono.sh times Mono's formatter on the same two profiles.
+// bench/nrbf_vs_mono.sh times Mono's formatter on the same profiles.
+//
+// With KORVATH_MONO_PROFILES=DIR it also reads each DIR/NAME.Gd, files Mono's
+// formatter wrote (BM_DeserializeMonoFile/NAME, labelled "direct" when the
+// file is read at known places, "generic" when the generic reader takes it).
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "game/state/profile_codec.h"
 
@@ -73,6 +84,36 @@ BENCHMARK(BM_DeserializeProfile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicro
 BENCHMARK(BM_SerializeProfileGraph)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeserializeProfileGraph)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+void registerMonoFiles() {
+  const char* dir = std::getenv("KORVATH_MONO_PROFILES");
+  if (!dir) return;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".Gd") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    benchmark::RegisterBenchmark(("BM_DeserializeMonoFile/" + path.stem().string()).c_str(),
+                                 [bytes](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     PlayerDataSerializeable p = decodeProfile(bytes);
+                                     benchmark::DoNotOptimize(p);
+                                   }
+                                   state.counters["bytes"] = static_cast<double>(bytes.size());
+                                   state.SetLabel(decodeProfileDirect(bytes) ? "direct" : "generic");
+                                 })
+        ->Unit(benchmark::kMicrosecond);
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  registerMonoFiles();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,6 +6,7 @@
 //   mono Korvath.exe write-promo FILE     < text
 //   mono Korvath.exe read-promo FILE      > text
 //   mono Korvath.exe bench [ITERATIONS]            times serialize / deserialize
+//   mono Korvath.exe write-bench DIR                writes the benchmark profiles
 //
 // Text form, one item a line: "Name value" for a scalar (booleans 0/1, floats
 // as the hex of their IEEE bits), "Name capacity N" to start a list, then
@@ -98,8 +99,20 @@ public static class NrbfInterop {
         Bench("typical", MakeBenchProfile(15, 5), iterations);
         Bench("large", MakeBenchProfile(400, 40), Math.Max(1, iterations / 10));
         Bench("levels10k", MakeBenchProfile(10000, 5), Math.Max(1, iterations / 50));
+        Bench("typical-exact", MakeBenchProfile(15, 5, true), iterations);
+        Bench("large-exact", MakeBenchProfile(400, 40, true), Math.Max(1, iterations / 10));
+        Bench("levels10k-exact", MakeBenchProfile(10000, 5, true), Math.Max(1, iterations / 50));
+      } else if (args.Length >= 2 && args[0] == "write-bench") {
+        // Lists grown by adding (the runtime's capacities, as we write them)
+        // and lists made to their size (capacities of no growth sequence).
+        foreach (bool exact in new[] { false, true }) {
+          string shape = exact ? "-exact" : "-grown";
+          Save(Path.Combine(args[1], "typical" + shape + ".Gd"), MakeBenchProfile(15, 5, exact));
+          Save(Path.Combine(args[1], "large" + shape + ".Gd"), MakeBenchProfile(400, 40, exact));
+          Save(Path.Combine(args[1], "levels10k" + shape + ".Gd"), MakeBenchProfile(10000, 5, exact));
+        }
       } else {
-        Console.Error.WriteLine("usage: write-profile|read-profile|write-promo|read-promo FILE, or bench [N]");
+        Console.Error.WriteLine("usage: write-profile|read-profile|write-promo|read-promo FILE, bench [N], write-bench DIR");
         return 2;
       }
       return 0;
@@ -234,17 +247,18 @@ public static class NrbfInterop {
   }
 
   // The benchmark profiles; bench/bench_nrbf.cpp builds the same ones.
-  static PlayerDataSerializeable MakeBenchProfile(int levels, int vehicles) {
+  // exact: each list made with its final size as its capacity.
+  static PlayerDataSerializeable MakeBenchProfile(int levels, int vehicles, bool exact = false) {
     var p = new PlayerDataSerializeable { PlayerGold = 12345, PlayerCash = 67890, Rank = 7, xpoints = 4200 };
-    p.CarsList = new List<PlayerCar>();
+    p.CarsList = exact ? new List<PlayerCar>(vehicles) : new List<PlayerCar>();
     for (int i = 1; i <= vehicles; ++i)
       p.CarsList.Add(new PlayerCar {
         ID = i, UnlockPrice = i * 1000, UpgradePrice = 500 + i * 100, UpgradeLevel = i % 6,
         Speed = 100 + i * 0.5f, Acceleration = 20 + i * 0.25f, Control = 50 + i * 0.125f,
         N2O = 30 + i * 0.75f, isLocked = i > 1, isFullyUpgraded = i % 6 == 5 });
-    p.StarsList = new List<int>();
+    p.StarsList = exact ? new List<int>(levels) : new List<int>();
     for (int i = 0; i < levels; ++i) p.StarsList.Add(i % 4);
-    p.envioronmentList = new List<PlayerEnvironment>();
+    p.envioronmentList = exact ? new List<PlayerEnvironment>(3) : new List<PlayerEnvironment>();
     for (int i = 1; i <= 3; ++i)
       p.envioronmentList.Add(new PlayerEnvironment { ID = i, UnlockPrice = (i - 1) * 1500, isLocked = i > 1 });
     return p;
