@@ -7,6 +7,7 @@
 #include "content/game_scenes.h"
 #include "content/ui/run_notice.h"
 #include "engine/audio/audio_levels.h"
+#include "engine/services/analytics_service.h"
 #include "engine/services/data_dir.h"
 #include "engine/services/platform.h"
 #include "engine/services/prefs.h"
@@ -23,6 +24,10 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   log_.setStderr(options.logToStderr);
   kv::ServicesConfig config;
   config.dataDir = options.dataDir;
+  if (!options.replay.empty()) {
+    replayDir_ = std::make_unique<kv::ThrowawayDataDir>();
+    config.dataDir = replayDir_->path();
+  }
   config.contentDir = options.contentDir;
   config.analyticsCollector = options.analyticsCollector;
   config.seed = options.seed;
@@ -96,6 +101,7 @@ void GameSession::watchChosenReplay() {
     driver_.reset();
     watching_ = false;
     engine_->time().timeScale = 1;
+    if (auto& analytics = engine_->services().analytics) analytics->setSilenced(false);
     // The playback set the profile up as the recording had it, in memory
     // only: the player's own comes back as it was, choices not yet saved included.
     if (PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) {

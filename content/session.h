@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/state/player_data.h"
+#include "engine/services/throwaway_dir.h"
 
 namespace content {
 
@@ -66,6 +67,9 @@ class GameSession {
 
  private:
   SessionOptions options_;
+  // A replay runs on a data directory of its own: it writes nothing of the
+  // player's and needs no lock (the game may be open on that directory).
+  std::unique_ptr<kv::ThrowawayDataDir> replayDir_;
   kv::Log log_;
   std::unique_ptr<kv::Engine> engine_;
   std::unique_ptr<SessionDriver> driver_;

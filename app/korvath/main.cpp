@@ -8,7 +8,7 @@
 
 #include "app/korvath/headless.h"
 #include "app/korvath/options.h"
-#include "app/korvath/throwaway_dir.h"
+#include "engine/services/throwaway_dir.h"
 #include "content/content_dir.h"
 #include "engine/core/log.h"
 
@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
 
   try {
     // The demo and --play runs keep their files only where they are told to.
-    std::unique_ptr<ThrowawayDataDir> throwaway;
+    std::unique_ptr<kv::ThrowawayDataDir> throwaway;
     if (options.dataDir.empty() && (options.autoplay || !options.play.empty())) {
-      throwaway = std::make_unique<ThrowawayDataDir>();
+      throwaway = std::make_unique<kv::ThrowawayDataDir>();
       options.dataDir = throwaway->path();
       std::fprintf(stderr, "korvath: %s plays on a throwaway data directory (give --data-dir to keep its files)\n",
                    options.autoplay ? "the demo" : "--play");

@@ -38,7 +38,7 @@ std::string toJsonLine(const AttemptResult& r) {
                 "{\"mode\": \"%s\", \"level\": %d, \"result\": \"%s\", \"stars\": %d, \"time\": %.2f, "
                 "\"gold\": %d, \"cash\": %d, \"xp\": %d, "
                 "\"ads\": {\"interstitial\": %d, \"rewarded\": %d, \"appOpen\": %d}}",
-                toString(r.mode), r.level, r.won ? "Won" : "Lost", r.stars, r.seconds, r.paid.gold, r.paid.cash,
+                toString(r.mode), r.level, !r.finished ? "Unfinished" : r.won ? "Won" : "Lost", r.stars, r.seconds, r.paid.gold, r.paid.cash,
                 r.paid.xp, r.ads.interstitial, r.ads.rewarded, r.ads.appOpen);
   return buf;
 }

@@ -28,6 +28,7 @@ struct AttemptResult {
   GAME_MODES mode = GAME_MODES::LEVEL;
   int level = 0;
   bool won = false;
+  bool finished = true;  // false: left before its result (reported as "Unfinished")
   int stars = 0;
   double seconds = 0;
   Balances paid;

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "content/content_dir.h"
+#include "engine/services/analytics_service.h"
+#include "engine/services/services.h"
 #include "content/level/level_scene.h"
 #include "content/menus/boot_scene.h"
 #include "content/profile_store_builder.h"
 #include "game/analytics/engine_analytics_script.h"
 #include "game/play/hud_menu_manager.h"
+#include "game/play/pause_menu_manager.h"
 #include "game/replay/replay_recorder.h"
 #include "game/state/player_data_controller.h"
 
@@ -24,6 +27,8 @@ void ReplayDriver::fail(kv::Engine& engine, const std::string& why) {
 }
 
 void ReplayDriver::begin(kv::Engine& engine) {
+  // A replay is no play: what the level reports as it ends is not sent.
+  if (auto& analytics = engine.services().analytics) analytics->setSilenced(true);
   auto recording = std::make_shared<replay::Replay>();
   if (kv::FileResult read = replay::readReplayFile(path_, *recording); !read)
     return fail(engine, "--replay: " + read.error);
@@ -44,10 +49,17 @@ void ReplayDriver::begin(kv::Engine& engine) {
     return fail(engine, "--replay: " + path_ + " drives vehicle " + std::to_string(h.vehicle) +
                             ", which this game does not have");
 
-  posesOnly_ = h.gameVersion != KORVATH_VERSION;
-  if (posesOnly_)
-    engine.log().warning("--replay: " + path_ + " was recorded by version " + h.gameVersion + ", this is " +
-                         KORVATH_VERSION + ": playing its poses only");
+  // What cannot rerun here plays its poses: another version's simulation,
+  // another build's arithmetic, or a revive the file's format did not keep.
+  std::string why;
+  if (h.gameVersion != KORVATH_VERSION)
+    why = " was recorded by version " + h.gameVersion + ", this is " + KORVATH_VERSION;
+  else if (!h.build.empty() && h.build != replay::simulationBuild())
+    why = " was recorded by a build whose arithmetic differs (" + h.build + "; this is " + replay::simulationBuild() + ")";
+  else if (h.unrecordedRevive())
+    why = " holds a revive that its format (" + std::to_string(h.format) + ") did not record";
+  posesOnly_ = !why.empty();
+  if (posesOnly_) engine.log().warning("--replay: " + path_ + why + ": playing its poses only");
 
   // The profile as the attempt had it, in memory only.
   PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
@@ -87,12 +99,15 @@ void ReplayDriver::report(kv::Engine& engine) {
     r.mode = h.mode;
     r.level = h.level;
     r.won = h.outcome == replay::Outcome::Won;
+    r.finished = h.outcome != replay::Outcome::Unfinished;
     r.stars = h.stars;
     r.seconds = h.clock;
     r.paid = {h.gold, h.cash, h.xp};
     line_ = toJsonLine(r);
   } else {
-    line_ = toJsonLine(readAttempt(h.mode, h.level, before_, store_.getIfAlive()));
+    AttemptResult r = readAttempt(h.mode, h.level, before_, store_.getIfAlive());
+    r.finished = h.outcome != replay::Outcome::Unfinished;
+    line_ = toJsonLine(r);
     if (recorder && recorder->reproduced()) {
       engine.log().info("--replay: the attempt was reproduced exactly");
     } else {
@@ -110,16 +125,22 @@ void ReplayDriver::report(kv::Engine& engine) {
 }
 
 void ReplayDriver::controls(kv::Engine& engine) {
+  float& scale = engine.time().timeScale;
+  if (strict_) {
+    // The revive dialog's crawl is no part of a recording: the steps it took
+    // are on the tape.
+    scale = 1;
+    return;
+  }
   const kv::Input& in = engine.input();
   const kv::Key keys[] = {kv::Key::Num1, kv::Key::Num2, kv::Key::Num3, kv::Key::Num4, kv::Key::Num5};
   for (std::size_t i = 0; i < std::size(keys); ++i)
     if (in.GetKeyDown(keys[i])) speed_ = kSpeeds[i];
   if (in.GetKeyDown(kv::Key::Space)) paused_ = !paused_;
-  // The game's own dialogs slow time to a crawl; outside them the replay's speed holds.
-  float& scale = engine.time().timeScale;
+  // The pause menu slows time to a crawl; outside it the replay's speed holds
+  // (the revive dialog's crawl is not played: its steps are on the tape).
   const float mine = paused_ ? 0.0f : speed_;
-  if (scale == 1.0f || std::find(std::begin(kSpeeds), std::end(kSpeeds), scale) != std::end(kSpeeds) || scale == 0.0f)
-    scale = mine;
+  if (!engine.findObjectOfType<PauseMenuManager>()) scale = mine;
 }
 
 void ReplayDriver::frame(kv::Engine& engine) {
@@ -128,7 +149,7 @@ void ReplayDriver::frame(kv::Engine& engine) {
     finished_ = strict_ || engine.time().unscaledTime >= reportedAt_ + 2.5;
     return;
   }
-  if (!strict_) controls(engine);
+  controls(engine);
   ReplayRecorder* recorder = ReplayRecorder::instance.getIfAlive();
   const HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
   const std::uint32_t steps = replay_->header.steps;

@@ -303,7 +303,9 @@ void Engine::frame(double realDelta) {
     time_.time = std::max(frameStartTime, time_.fixedTime);
     runList(fixedList_, &Component::FixedUpdate, "FixedUpdate");
     for (EngineSystem* s : systemOrder_) s->fixedStep(time_.fixedDeltaTime);
-    runDueInvocations(true);
+    // A call made by one of them for the end of this same step runs too.
+    for (int pass = 0; pass < 8 && runDueInvocations(true); ++pass) {
+    }
     time_.inFixedStep = false;
     flushActivations();
   }
@@ -351,14 +353,14 @@ bool Engine::runUntil(const std::function<bool()>& pred, double maxSeconds, doub
 
 // ---------------------------------------------------------------- scheduling
 
-void Engine::runDueInvocations(bool stepCalls) {
+bool Engine::runDueInvocations(bool stepCalls) {
   // Take the due ones in deadline order; calls scheduled now wait for a later frame (or step).
   std::vector<Invocation> due;
   for (auto& inv : invocations_) {
     if ((inv.dueStep >= 0) != stepCalls) continue;
     if (stepCalls ? inv.dueStep <= fixedStepCount_ : inv.due <= time_.time + 1e-9) due.push_back(inv);
   }
-  if (due.empty()) return;
+  if (due.empty()) return false;
   std::stable_sort(due.begin(), due.end(), [](const Invocation& a, const Invocation& b) {
     if (a.dueStep != b.dueStep) return a.dueStep < b.dueStep;
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
@@ -384,6 +386,7 @@ void Engine::runDueInvocations(bool stepCalls) {
     }
     safeCall(target, d.op.c_str(), [&] { (*fn)({}); });
   }
+  return true;
 }
 
 void Engine::armWait(RoutineState& r) {

@@ -153,6 +153,9 @@ class Engine {
   // Frame-phase hooks for the frontend (drawing happens outside the frame).
   void onEndOfFrame(std::function<void()> fn) { endOfFrameHooks_.push_back(std::move(fn)); }
 
+  // Fixed steps taken since the engine started (the one running included).
+  long fixedStepCount() const { return fixedStepCount_; }
+
  private:
   friend class Component;
   friend class GameObject;
@@ -189,7 +192,8 @@ class Engine {
   // scheduling
   // The frame's delayed calls (stepCalls false) or those due on the fixed
   // step just taken (stepCalls true).
-  void runDueInvocations(bool stepCalls = false);
+  // Returns whether any ran.
+  bool runDueInvocations(bool stepCalls = false);
   void runDueRoutines();
   void armWait(RoutineState& r);
   bool resumeRoutine(RoutineState& r);  // false when finished

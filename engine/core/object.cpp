@@ -119,10 +119,13 @@ void Component::Invoke(const std::string& op, float delay) {
 }
 
 void Component::InvokeOnFixedStep(const std::string& op, float delay) {
+  const double steps = std::ceil(std::max(0.0f, delay) / engine().time_.fixedDeltaTime - 1e-4);
+  InvokeAfterFixedSteps(op, std::max(1L, static_cast<long>(steps)));
+}
+
+void Component::InvokeAfterFixedSteps(const std::string& op, long steps) {
   Engine& e = engine();
-  const double steps = std::ceil(std::max(0.0f, delay) / e.time_.fixedDeltaTime - 1e-4);
-  const long due = e.fixedStepCount_ + std::max(1L, static_cast<long>(steps));
-  e.invocations_.push_back({this, lifeHandle(), op, 0.0, -1.0f, e.invocationSeq_++, due});
+  e.invocations_.push_back({this, lifeHandle(), op, 0.0, -1.0f, e.invocationSeq_++, e.fixedStepCount_ + std::max(0L, steps)});
 }
 
 void Component::InvokeRepeating(const std::string& op, float delay, float repeat) {

@@ -113,6 +113,10 @@ class Component : public Object {
   // now (at least one), so where it falls in the simulation does not depend
   // on how the frames were timed. Cancelled and asked about as Invoke's are.
   void InvokeOnFixedStep(const std::string& op, float delaySeconds);
+  // At the end of the fixed step that is `steps` steps from the one running
+  // now (0: this one), or from the last one taken when called between steps
+  // (0 then means the next one).
+  void InvokeAfterFixedSteps(const std::string& op, long steps);
   void CancelInvoke(const std::string& op);
   void CancelInvoke();
   bool IsInvoking(const std::string& op) const;

@@ -56,6 +56,7 @@ bool AnalyticsService::customEvent(const std::string& name, const std::map<std::
   std::vector<Observer> observers;
   {
     std::lock_guard lock(mutex_);
+    if (silenced_) return false;
     event.t = clock_();
     append(event);
     if (delivery_) delivery_->enqueue(event);
@@ -66,6 +67,16 @@ bool AnalyticsService::customEvent(const std::string& name, const std::map<std::
   // Outside the lock, so an observer may send events or remove itself.
   for (const auto& observer : observers) observer(event);
   return true;
+}
+
+void AnalyticsService::setSilenced(bool silenced) {
+  std::lock_guard lock(mutex_);
+  silenced_ = silenced;
+}
+
+bool AnalyticsService::silenced() const {
+  std::lock_guard lock(mutex_);
+  return silenced_;
 }
 
 void AnalyticsService::append(const AnalyticsEvent& event) {

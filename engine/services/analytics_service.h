@@ -54,6 +54,11 @@ class AnalyticsService {
   // holds anything but printable ASCII is logged and dropped (returns false).
   bool customEvent(const std::string& name, const std::map<std::string, std::string>& params = {});
 
+  // While silenced (a recording plays back: it is no play), every event is
+  // dropped unrecorded and unsent.
+  void setSilenced(bool silenced);
+  bool silenced() const;
+
   int addObserver(Observer observer);
   void removeObserver(int token);
 
@@ -76,6 +81,7 @@ class AnalyticsService {
   Clock clock_;
   std::unique_ptr<AppendFile> file_;
   bool fileFailed_ = false;
+  bool silenced_ = false;
   int nextToken_ = 1;
   std::vector<std::pair<int, Observer>> observers_;
   std::deque<AnalyticsEvent> events_;

@@ -17,7 +17,7 @@ std::string bestLevelName(const replay::ReplayHeader& h) {
 std::string bestResult(const replay::ReplayHeader& h) {
   if (h.survival)
     return std::to_string(static_cast<long>(std::floor(h.health / HudMenuManager::MAX_HEALTH * 100.0f))) + "% health";
-  return cardTime(h.clock);
+  return cardTime(h.driven);
 }
 
 std::string bestStars(const replay::ReplayHeader& h) {

@@ -46,7 +46,7 @@ LevelCardTexts levelCardTexts(const LevelStarRule& rule, GAME_MODES mode, const 
   if (rule.budget > 0)
     out.stars = {rule.timed && career ? cardTime(rule.budget) : "any", cardTime(Timer::starTime(rule.budget, 2)),
                  cardTime(Timer::starTime(rule.budget, 3))};
-  if (best) out.best = "Best " + cardTime(best->clock);
+  if (best) out.best = "Best " + cardTime(best->driven);
   return out;
 }
 

@@ -66,8 +66,13 @@ void HudMenuManager::doDamage() {
   }
 }
 
+bool HudMenuManager::reviveOffered() {
+  if (reviveOffer) return reviveOffer();
+  return AdsManager::instance && AdsManager::instance->isAdReady();
+}
+
 void HudMenuManager::GameOver() {
-  if (!MConstants::isPlayerWin && AdsManager::instance && AdsManager::instance->isAdReady()) {
+  if (!MConstants::isPlayerWin && reviveOffered()) {
     MConstants::isGameOver = true;
     if (reviveMenu) reviveMenu->SetActive(true);
   } else {

@@ -2,6 +2,7 @@
 // The level's HUD and the single place every ending of an attempt passes
 // through: vehicle health and its bar, the revive offer or the result screen,
 // and the revive itself.
+#include <functional>
 #include <vector>
 
 #include "engine/core/designer_list.h"
@@ -22,6 +23,9 @@ class HudMenuManager : public kv::Component {
   kv::Ref<kv::Image> PlayerHealth;
   kv::Ref<kv::GameObject> CameraTutorial;
   kv::List<kv::Ref<kv::GameObject>> buttonsToHide;
+  // Set while a recording plays: whether a loss offers the revive, as it did
+  // when it was recorded (instead of whether a rewarded ad is loaded).
+  std::function<bool()> reviveOffer;
 
   HudMenuManager();
   void Awake() override;
@@ -42,4 +46,7 @@ class HudMenuManager : public kv::Component {
   void LapComplete() {}
   void LapCompleteRemove() {}
   void updatePos(int /*pos*/) {}
+
+ private:
+  bool reviveOffered();
 };

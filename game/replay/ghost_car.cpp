@@ -104,7 +104,7 @@ void GhostCar::showResult() {
     std::snprintf(buf, sizeof buf, "%+.0f health against your best", -d);
     text = buf;
   } else {
-    d = h.clock - ghost->header.clock;
+    d = h.driven - ghost->header.driven;
     text = splitText(d) + " against your best";
   }
   if (recorder->saved().newBest) text += "   New best!";

@@ -63,6 +63,10 @@ void writeHeader(Writer& w, const ReplayHeader& h) {
   w.i32(h.gold), w.i32(h.cash), w.i32(h.xp);
   w.varint(static_cast<std::uint32_t>(h.splits.size()));
   for (float s : h.splits) w.f32(s);
+  w.f32(h.driven);
+  w.text(h.build);
+  w.varint(static_cast<std::uint32_t>(h.decisions.size()));
+  for (const Decision& d : h.decisions) w.u8(static_cast<std::uint8_t>(d.kind)), w.varint(d.step);
 }
 
 enum Field : std::uint8_t { kThrottle = 1, kBrake = 2, kHandbrake = 4, kSteer = 8, kFlags = 16 };
@@ -146,7 +150,8 @@ class Reader {
   bool ok_ = true;
 };
 
-bool readHeader(Reader& r, ReplayHeader& h) {
+bool readHeader(Reader& r, ReplayHeader& h, std::uint16_t format) {
+  h.format = format;
   h.gameVersion = r.text(64, "the game version");
   const std::int32_t mode = r.i32();
   if (r.ok() && (mode < 0 || mode > 2)) return r.fail("the game mode " + std::to_string(mode) + " is unknown");
@@ -177,7 +182,55 @@ bool readHeader(Reader& r, ReplayHeader& h) {
   const std::uint32_t splits = r.varint();
   if (r.ok() && splits > 1000) return r.fail("there are too many splits");
   for (std::uint32_t i = 0; i < splits && r.ok(); ++i) h.splits.push_back(r.f32("a split"));
+  if (format < 2) {
+    h.driven = h.clock;
+    return r.ok();
+  }
+  h.driven = r.f32("the time driven");
+  h.build = r.text(200, "the build");
+  const std::uint32_t decisions = r.varint();
+  if (r.ok() && decisions > 1000) return r.fail("there are too many decisions");
+  for (std::uint32_t i = 0; i < decisions && r.ok(); ++i) {
+    const std::uint8_t kind = r.u8();
+    const std::uint32_t step = r.varint();
+    if (r.ok() && (kind < 1 || kind > 4)) return r.fail("a decision is unknown");
+    if (r.ok() && (step > h.steps || (!h.decisions.empty() && step < h.decisions.back().step)))
+      return r.fail("a decision's step is out of order");
+    h.decisions.push_back({static_cast<Decision::Kind>(kind), step});
+  }
   return r.ok();
+}
+
+// The compiler and its version, the architecture, and the contraction the
+// build was told to use (the build system passes it on), with the fused
+// multiply-add the target has when contraction is on.
+std::string describeBuild() {
+  std::string s;
+#if defined(__clang__)
+  s = "clang " __clang_version__;
+#elif defined(__GNUC__)
+  s = "gcc " __VERSION__;
+#else
+  s = "unknown compiler";
+#endif
+#if defined(__x86_64__)
+  s += "; x86_64";
+#elif defined(__aarch64__)
+  s += "; aarch64";
+#elif defined(__i386__)
+  s += "; i386";
+#else
+  s += "; other architecture";
+#endif
+#ifdef KORVATH_FP_CONTRACT_OFF
+  s += "; fp-contract=off";
+#else
+  s += "; fp-contract=on";
+#if defined(__FMA__) || defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF)
+  s += " with fma";  // products and sums fused: other numbers than a build without
+#endif
+#endif
+  return s;
 }
 
 }  // namespace
@@ -200,6 +253,24 @@ vehicle::DriveInput toDriveInput(const StepInput& s) {
   d.steer = s.steer / 32767.0f;
   d.nitro = s.nitro;
   return d;
+}
+
+const std::string& simulationBuild() {
+  static const std::string build = describeBuild();
+  return build;
+}
+
+bool ReplayHeader::revived() const {
+  for (const Decision& d : decisions)
+    if (d.kind == Decision::Kind::Revived) return true;
+  return unrecordedRevive();
+}
+
+bool ReplayHeader::unrecordedRevive() const {
+  if (format >= 2) return false;
+  for (std::size_t i = 1; i < splits.size(); ++i)
+    if (splits[i] < splits[i - 1]) return true;
+  return !splits.empty() && clock < splits.back();
 }
 
 const char* toString(Outcome o) {
@@ -294,8 +365,8 @@ bool decode(std::string_view bytes, Replay& out, std::string& error) {
   const char* skip = nullptr;
   r.take(4, skip);
   const std::uint16_t format = r.u16();
-  if (format != kFormatVersion)
-    return error = "the replay format " + std::to_string(format) + " is not known to this game (it reads " +
+  if (format < 1 || format > kFormatVersion)
+    return error = "the replay format " + std::to_string(format) + " is not known to this game (it reads 1 to " +
                    std::to_string(kFormatVersion) + ")",
            false;
   if (crc32(bytes.substr(0, bytes.size() - 4)) != stored)
@@ -303,7 +374,7 @@ bool decode(std::string_view bytes, Replay& out, std::string& error) {
 
   const std::uint32_t headerSize = r.u32();
   const std::size_t headerStart = r.offset();
-  if (!readHeader(r, out.header)) return false;
+  if (!readHeader(r, out.header, format)) return false;
   if (r.offset() - headerStart != headerSize) return r.fail("the header's length does not match its content");
 
   const std::uint32_t runs = r.u32();

@@ -8,6 +8,9 @@
 // Layout (little-endian):
 //   "KVRP", u16 format version, u32 header length, header,
 //   u32 input-run count, runs, u32 pose count, poses, u32 CRC-32 of all before.
+// Format 2 adds to the header the time driven, the build the simulation's
+// arithmetic came from, and the revive decisions with their steps; format 1
+// files are read as they were written (a revive they had is not on them).
 // A run is a change mask, the fields that changed, and a varint step count.
 // Readers refuse anything malformed, oversized or out of range with one line
 // saying what and where; nothing is trusted before the checksum matches.
@@ -23,7 +26,7 @@
 
 namespace replay {
 
-constexpr std::uint16_t kFormatVersion = 1;
+constexpr std::uint16_t kFormatVersion = 2;
 constexpr int kPoseEverySteps = 5;                 // 0.1 s at the 50 Hz fixed step
 constexpr std::uint32_t kMaxSteps = 50u * 60 * 60;  // an hour of driving
 constexpr std::size_t kMaxFileBytes = 8u * 1024 * 1024;
@@ -56,6 +59,25 @@ struct Pose {
 enum class Outcome : std::uint8_t { Unfinished = 0, Won = 1, Lost = 2 };
 const char* toString(Outcome o);
 
+// What decided an attempt that the inputs cannot: the revive offer and the
+// player's and the ad's answers, each with the number of steps driven before it.
+struct Decision {
+  enum class Kind : std::uint8_t {
+    ReviveOffered = 1,   // the loss offered a revive (a rewarded ad was loaded)
+    ReviveAccepted = 2,  // the dialog was answered yes: its ad started
+    Revived = 3,         // the ad was watched: the attempt went on
+    ReviveDeclined = 4,  // no revive after all: refused, the ad closed early or not shown
+  };
+  Kind kind = Kind::ReviveOffered;
+  std::uint32_t step = 0;
+  bool operator==(const Decision&) const = default;
+};
+
+// What the simulation's arithmetic depends on in this build: the compiler,
+// the floating-point contraction and the architecture. A recording made by
+// a build that says otherwise does not rerun step for step here.
+const std::string& simulationBuild();
+
 struct ReplayHeader {
   std::string gameVersion;
   GAME_MODES mode = GAME_MODES::LEVEL;
@@ -74,7 +96,18 @@ struct ReplayHeader {
   std::uint32_t steps = 0;
   Pose finalPose;    // exact, not quantized
   std::int32_t gold = 0, cash = 0, xp = 0;  // what the attempt paid
-  std::vector<float> splits;                // the clock at each checkpoint passed
+  std::vector<float> splits;                // the time driven at each checkpoint passed
+  // Seconds driven since the start: the clock, plus what it showed before
+  // each revive started it again.
+  float driven = 0;
+  std::string build;                 // simulationBuild() of the recording; empty in format 1
+  std::vector<Decision> decisions;   // in the order they were made
+  std::uint16_t format = kFormatVersion;  // the file's format, as read
+
+  bool revived() const;
+  // A format 1 recording whose clock went back (a revive it did not record):
+  // its inputs cannot rerun it.
+  bool unrecordedRevive() const;
 };
 
 struct Replay {
@@ -94,6 +127,8 @@ struct Replay {
 std::uint32_t crc32(std::string_view bytes);
 
 std::string encode(const Replay& replay);
+// The CRC-32 (as zip files have it) a file ends with.
+std::uint32_t crc32(std::string_view bytes);
 // False, with one line in error, when the bytes are not a replay this reader takes.
 bool decode(std::string_view bytes, Replay& out, std::string& error);
 

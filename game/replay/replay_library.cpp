@@ -20,12 +20,18 @@ long attemptNumber(const std::string& name) {
 
 }  // namespace
 
+// A revived win is no best: its clock started again at the revive, and its
+// ghost would stand through the ad. Wins are ranked on the whole drive.
 bool better(const ReplayHeader& a, const ReplayHeader& b) {
-  const bool aWon = a.outcome == Outcome::Won, bWon = b.outcome == Outcome::Won;
+  const bool aWon = a.outcome == Outcome::Won && !a.revived(), bWon = b.outcome == Outcome::Won && !b.revived();
   if (aWon != bWon) return aWon;
   if (!aWon) return false;  // a loss never becomes the ghost over another loss
-  if (a.survival) return a.health > b.health || (a.health == b.health && a.clock < b.clock);
-  return a.clock < b.clock;
+  if (a.survival) return a.health > b.health || (a.health == b.health && a.driven < b.driven);
+  return a.driven < b.driven;
+}
+
+bool worthKeeping(const ReplayHeader& h) {
+  return h.outcome != Outcome::Unfinished || h.driven >= kShortestKeptSeconds;
 }
 
 std::string ReplayLibrary::ghostPath(GAME_MODES mode, int level) const {
@@ -89,6 +95,12 @@ void ReplayLibrary::write(const std::string& path, std::string bytes, const std:
 
 ReplayLibrary::Saved ReplayLibrary::save(const Replay& attempt) {
   Saved saved;
+  if (!worthKeeping(attempt.header)) {
+    // A restart straight after the start (R held through a few tries) keeps
+    // no file: the last attempts are ones that were driven.
+    log_.info("An attempt left after " + std::to_string(attempt.header.driven) + " s of driving is not kept");
+    return saved;
+  }
   if (!kv::makeDirectories(dir_)) {
     log_.error("The replays folder cannot be made: " + dir_);
     return saved;
@@ -104,7 +116,7 @@ ReplayLibrary::Saved ReplayLibrary::save(const Replay& attempt) {
   bool newBest = false;
   if (attempt.header.mode != GAME_MODES::FREE) {
     const std::optional<Replay> old = ghost(attempt.header.mode, attempt.header.level);
-    newBest = old ? better(attempt.header, old->header) : attempt.header.outcome == Outcome::Won;
+    newBest = old ? better(attempt.header, old->header) : better(attempt.header, ReplayHeader{});
   }
   const std::string bytes = encode(attempt);
   write(path, bytes, "The attempt could not be recorded: ");

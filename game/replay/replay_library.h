@@ -1,8 +1,9 @@
 #pragma once
 // The replays folder of the data directory: every attempt as
-// attempt-NNNNNN.kvr (the last 20 kept, older ones removed) and, per level,
-// the best attempt as ghost-career-N.kvr or ghost-mega-N.kvr: the fastest
-// win, or on a survival mission the win with the most health left.
+// attempt-NNNNNN.kvr (the last 20 kept, older ones removed; one left without
+// a result before 5 s of driving is not kept) and, per level, the best attempt
+// as ghost-career-N.kvr or ghost-mega-N.kvr: the fastest win without a
+// revive, or on a survival mission the one with the most health left.
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,14 @@
 namespace replay {
 
 constexpr std::size_t kAttemptsKept = 20;
+// An attempt left without a result after less driving than this is not kept.
+constexpr float kShortestKeptSeconds = 5;
 
-// Whether `a` beats `b` as a level's best attempt.
+// Whether `a` beats `b` as a level's best attempt: a win without a revive,
+// the faster on the time driven (on a survival mission the healthier).
 bool better(const ReplayHeader& a, const ReplayHeader& b);
+// Whether the attempt goes to the replays folder at all.
+bool worthKeeping(const ReplayHeader& h);
 
 class ReplayLibrary {
  public:

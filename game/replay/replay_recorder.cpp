@@ -10,6 +10,7 @@
 #include "game/play/check_point.h"
 #include "game/play/hud_menu_manager.h"
 #include "game/play/levels_manager.h"
+#include "game/play/pause_menu_manager.h"
 #include "game/play/player_vehicle.h"
 #include "game/play/timer.h"
 #include "game/play/vehicle_spawner.h"
@@ -36,7 +37,10 @@ std::string describe(const Pose& p) {
 
 }  // namespace
 
-ReplayRecorder::ReplayRecorder() { expose("WatchAttempt", &ReplayRecorder::WatchAttempt); }
+ReplayRecorder::ReplayRecorder() {
+  expose("WatchAttempt", &ReplayRecorder::WatchAttempt);
+  expose("PlayDecisions", &ReplayRecorder::PlayDecisions);
+}
 
 void ReplayRecorder::WatchAttempt() {
   if (!saved_.attemptPath.empty()) BestsBoard::watchRequest = saved_.attemptPath;
@@ -44,6 +48,7 @@ void ReplayRecorder::WatchAttempt() {
 
 void ReplayRecorder::Awake() {
   instance = this;
+  firstStep_ = engine().fixedStepCount();
   kv::Random& random = *engine().services().random;
   ReplayRequest request = std::move(next);
   next = {};
@@ -57,6 +62,7 @@ void ReplayRecorder::Awake() {
 
   replay::ReplayHeader& h = attempt_.header;
   h.gameVersion = KORVATH_VERSION;
+  h.build = replay::simulationBuild();
   h.mode = MConstants::CurrentGameMode;
   h.level = std::max(1, MConstants::CurrentLevelNumber);
   h.fixedDeltaTime = engine().time().fixedDeltaTime;
@@ -74,6 +80,102 @@ void ReplayRecorder::Awake() {
     goldBefore_ = p.PlayerGold, cashBefore_ = p.PlayerCash, xpBefore_ = p.xpoints;
   }
   tape_.reserve(50 * 120);
+}
+
+void ReplayRecorder::Start() {
+  if (mode_ != Mode::PlayInputs) return;
+  if (HudMenuManager* hud = HudMenuManager::instance.getIfAlive())
+    hud->reviveOffer = [this] { return offerRecordedRevive(); };
+}
+
+std::uint32_t ReplayRecorder::stepsTaken() const {
+  return static_cast<std::uint32_t>(engine().fixedStepCount() - firstStep_);
+}
+
+float ReplayRecorder::driven() const {
+  const Timer* timer = Timer::Instance.getIfAlive();
+  return drivenBefore_ + (timer ? timer->time : 0.0f);
+}
+
+void ReplayRecorder::decided(replay::Decision::Kind kind, std::uint32_t stepsDone) {
+  decisions_.push_back({kind, stepsDone});
+}
+
+// Recording: the dialog comes up at a loss with a loaded ad; answered no, the result
+// screen shows; answered yes, its ad plays, and the attempt goes on (the
+// clock starting again) once it was watched, or ends at the result screen.
+void ReplayRecorder::noteDecisions(std::uint32_t stepsDone) {
+  using Kind = replay::Decision::Kind;
+  const HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
+  if (!hud) return;
+  const bool up = hud->reviveMenu && hud->reviveMenu->activeInHierarchy();
+  if (up && !reviveUp_) {
+    decided(Kind::ReviveOffered, stepsDone);
+    if (const Timer* timer = Timer::Instance.getIfAlive()) clockAtLoss_ = timer->time;
+  }
+  if (!up && reviveUp_) {
+    if (resultShown()) {
+      decided(Kind::ReviveDeclined, stepsDone);
+    } else {
+      decided(Kind::ReviveAccepted, stepsDone);
+      awaitingAd_ = true;
+    }
+  }
+  if (awaitingAd_ && !up) {
+    if (!MConstants::isGameOver) {
+      decided(Kind::Revived, stepsDone);
+      drivenBefore_ += clockAtLoss_;
+      awaitingAd_ = false;
+    } else if (resultShown()) {
+      decided(Kind::ReviveDeclined, stepsDone);
+      awaitingAd_ = false;
+    }
+  }
+  reviveUp_ = up;
+}
+
+bool ReplayRecorder::offerRecordedRevive() {
+  const std::vector<replay::Decision>& recorded = playing_->header.decisions;
+  if (nextDecision_ >= recorded.size() || recorded[nextDecision_].kind != replay::Decision::Kind::ReviveOffered)
+    return false;
+  ++nextDecision_;
+  decided(replay::Decision::Kind::ReviveOffered, stepsTaken());
+  if (const Timer* timer = Timer::Instance.getIfAlive()) clockAtLoss_ = timer->time;
+  scheduleDecisions();
+  return true;
+}
+
+// The recorded answer is given at the end of the step it followed, the point
+// between two steps where the player or the ad gave it.
+void ReplayRecorder::scheduleDecisions() {
+  const std::vector<replay::Decision>& recorded = playing_->header.decisions;
+  if (nextDecision_ >= recorded.size() || recorded[nextDecision_].kind == replay::Decision::Kind::ReviveOffered) return;
+  const long done = static_cast<long>(stepsTaken());
+  const long wait = static_cast<long>(recorded[nextDecision_].step) - done;
+  if (wait <= 0 && !engine().time().inFixedStep) return PlayDecisions();
+  InvokeAfterFixedSteps("PlayDecisions", std::max(0L, wait));
+}
+
+void ReplayRecorder::PlayDecisions() {
+  using Kind = replay::Decision::Kind;
+  HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
+  if (!playing_ || !hud || finished_) return;
+  const std::vector<replay::Decision>& recorded = playing_->header.decisions;
+  const std::uint32_t done = stepsTaken();
+  while (nextDecision_ < recorded.size() && recorded[nextDecision_].kind != Kind::ReviveOffered &&
+         recorded[nextDecision_].step <= done) {
+    const Kind kind = recorded[nextDecision_++].kind;
+    decided(kind, done);
+    if (kind == Kind::Revived) drivenBefore_ += clockAtLoss_;
+    const bool dialogUp = hud->reviveMenu && hud->reviveMenu->activeInHierarchy();
+    if (kind != Kind::Revived && dialogUp) {
+      hud->reviveMenu->SetActive(false);
+      resumeTheAction(engine());
+    }
+    if (kind == Kind::Revived) hud->Revive();
+    if (kind == Kind::ReviveDeclined) hud->GameOverByNoRevive();
+  }
+  scheduleDecisions();
 }
 
 void ReplayRecorder::OnEnable() { kv::Physics::of(engine()).addStepListener(*this); }
@@ -120,8 +222,7 @@ void ReplayRecorder::noteEvents() {
     kv::GameObject* point = cp->resetPoint.getIfAlive();
     if (point != lastResetPoint_.getIfAlive()) {
       // Each checkpoint passed moves the reset point (the start sets the first one).
-      if (lastResetPoint_ && MConstants::isGameStarted)
-        if (const Timer* timer = Timer::Instance.getIfAlive()) attempt_.header.splits.push_back(timer->time);
+      if (lastResetPoint_ && MConstants::isGameStarted) attempt_.header.splits.push_back(driven());
       lastResetPoint_ = point;
     }
   }
@@ -129,6 +230,7 @@ void ReplayRecorder::noteEvents() {
 
 void ReplayRecorder::FixedUpdate() {
   if (finished_) return;
+  if (mode_ == Mode::Record) noteDecisions(stepsTaken() - 1);
   // The attempt ends on the step the result screen came up in (a later step
   // of the same frame is not part of it), and a playback of an attempt that
   // was left ends on its last recorded step.
@@ -187,15 +289,22 @@ bool ReplayRecorder::resultShown() const {
 }
 
 void ReplayRecorder::LateUpdate() {
-  if (!finished_ && resultShown()) finish();
+  if (finished_) return;
+  if (mode_ == Mode::Record) noteDecisions(stepsTaken());
+  if (resultShown()) finish();
 }
 
 void ReplayRecorder::fillEnd(replay::ReplayHeader& h) {
-  h.outcome = !MConstants::isGameOver && !MConstants::isPlayerWin ? replay::Outcome::Unfinished
-              : MConstants::isPlayerWin                          ? replay::Outcome::Won
-                                                                 : replay::Outcome::Lost;
+  // Only the result screen ends an attempt with a result (and pays for it): one
+  // left before it (a restart, the pause menu) is unfinished, a win flag set
+  // by a finish ramp or the finish gate or not.
+  h.outcome = !resultShown()            ? replay::Outcome::Unfinished
+              : MConstants::isPlayerWin ? replay::Outcome::Won
+                                        : replay::Outcome::Lost;
   Timer* timer = Timer::Instance.getIfAlive();
   h.clock = timer ? timer->time : 0.0f;
+  h.driven = driven();
+  h.decisions = decisions_;
   h.stars = h.outcome == replay::Outcome::Won && timer && h.mode != GAME_MODES::FREE ? timer->getStars() : 0;
   const HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
   h.health = hud ? hud->currentHealth : 0.0f;
@@ -242,5 +351,8 @@ void ReplayRecorder::finish() {
     difference_ = "the vehicle ended at " + describe(now.finalPose) + ", the recording at " + describe(then.finalPose);
   else if (std::memcmp(&now.clock, &then.clock, sizeof(float)) != 0)
     difference_ = "the clock ended at " + std::to_string(now.clock) + ", the recording at " + std::to_string(then.clock);
+  else if (now.decisions != then.decisions)
+    difference_ = "the revive went otherwise (" + std::to_string(now.decisions.size()) + " decisions, the recording " +
+                  std::to_string(then.decisions.size()) + ")";
   reproduced_ = difference_.empty();
 }

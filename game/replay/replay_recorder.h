@@ -10,10 +10,16 @@
 // screen shows (or the scene is left) the attempt is written to the replays
 // folder.
 //
+// What the inputs cannot decide is noted with the number of steps driven
+// before it: the revive offered at a loss, the dialog answered, the ad
+// watched (the attempt goes on) or not (the result screen).
+//
 // Playing: the recorded seed is put back, and each step the vehicle gets the
-// recorded input and the recorded resets; at the result screen the final
-// pose and clock are compared with the recorded ones. A recording of another
-// version plays its poses only (the vehicle kinematic on the interpolated poses).
+// recorded input and the recorded resets; a loss offers the revive when the
+// recording's did, and the answers come on the steps they came on. At the
+// result screen the final pose, clock and decisions are compared with the
+// recorded ones. A recording of another version or build plays its poses only
+// (the vehicle kinematic on the interpolated poses).
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +62,9 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   // The recording played back (nullptr while recording).
   const replay::Replay* playing() const { return playing_.get(); }
   std::uint32_t step() const { return step_; }
+  // Seconds driven since the start, revives included (what splits and bests
+  // are taken on); the level clock starts again at a revive.
+  float driven() const;
 
   // Ends the attempt now: recording saves it, playing compares it. Called
   // when the result screen shows; again, it does nothing.
@@ -68,6 +77,7 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
 
   ReplayRecorder();
   void Awake() override;
+  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
@@ -81,6 +91,16 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   replay::Pose carPose();
   void noteEvents();
   void fillEnd(replay::ReplayHeader& h);
+  // Steps taken since the scene woke (the one running included).
+  std::uint32_t stepsTaken() const;
+  // Watches the revive dialog and its ad; `stepsDone` is the steps driven
+  // before what is seen now happened.
+  void noteDecisions(std::uint32_t stepsDone);
+  void decided(replay::Decision::Kind kind, std::uint32_t stepsDone);
+  // Playing: the HUD's question at a loss, and the recorded answers.
+  bool offerRecordedRevive();
+  void PlayDecisions();
+  void scheduleDecisions();
 
   Mode mode_ = Mode::Record;
   replay::Replay attempt_;
@@ -99,4 +119,9 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   int lastView_ = 0;
   kv::Ref<kv::GameObject> lastResetPoint_;
   int goldBefore_ = 0, cashBefore_ = 0, xpBefore_ = 0;
+  long firstStep_ = 0;                      // the engine's step count when the scene woke
+  std::vector<replay::Decision> decisions_;  // as seen in this run
+  std::size_t nextDecision_ = 0;             // playing: the next recorded one
+  bool reviveUp_ = false, awaitingAd_ = false;
+  float clockAtLoss_ = 0, drivenBefore_ = 0;
 };

@@ -4,12 +4,17 @@
 // version's recording plays its poses; a replay changes no file of the player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
+#include "content/content_dir.h"
 #include "content/session.h"
+#include "engine/services/analytics_service.h"
+#include "engine/services/services.h"
 #include "game/replay/replay_file.h"
 #include "game/replay/replay_recorder.h"
 #include "tests/content/level/level_run.h"
@@ -20,6 +25,7 @@ struct RunResult {
   int code = -1;
   std::string line;
   std::string log;
+  std::vector<std::string> events;  // the analytics events the run sent
 };
 
 // The window's frames: the real time each took, uneven (a steady 60 Hz with
@@ -31,11 +37,20 @@ double windowFrame(long i) {
   return pattern[(i * 7 + i / 11) % std::size(pattern)];
 }
 
+struct RunSetting {
+  double (*frameTime)(long) = nullptr;  // real seconds of frame i; unset: 1/60
+  std::string contentDir;
+  std::string ads;
+};
+
 RunResult runSession(const std::string& dataDir, const std::string& play, const std::string& record,
-               const std::string& replayFile, std::uint64_t seed, double (*frameTime)(long) = nullptr) {
+               const std::string& replayFile, std::uint64_t seed, const RunSetting& setting = {}) {
   level_test::resetStatics();
   ReplayRecorder::next = {};
   content::SessionOptions o;
+  o.contentDir = setting.contentDir;
+  o.ads = setting.ads;
+  const auto frameTime = setting.frameTime;
   o.dataDir = dataDir;
   o.seed = seed;
   o.logToStderr = false;
@@ -51,6 +66,7 @@ RunResult runSession(const std::string& dataDir, const std::string& play, const 
   r.code = session.finished() ? session.exitCode() : -2;
   r.line = session.resultLine();
   for (const auto& record : logs.records()) r.log += record.message + "\n";
+  for (const auto& event : session.engine().services().analytics->events()) r.events.push_back(event.name);
   return r;
 }
 
@@ -101,11 +117,55 @@ TEST(Replay, AttemptsDrivenOnTheWindowsUnevenFramesAreReproducedExactly) {
   for (std::size_t i = 0; i < courses.size(); ++i) {
     const std::string& course = courses[i];
     const std::string file = dir.file("window-" + std::to_string(i) + ".kvr");
-    const RunResult played = runSession(dir.path(), course, file, "", 31 + i, windowFrame);
+    const RunResult played = runSession(dir.path(), course, file, "", 31 + i, {windowFrame, "", ""});
     ASSERT_EQ(played.code, 0) << course << "\n" << played.log;
     const RunResult replayed = runSession(dir.path(), "", "", file, 99);
     EXPECT_EQ(replayed.code, 0) << course << "\n" << replayed.log;
     EXPECT_EQ(withoutAds(replayed.line), withoutAds(played.line)) << course;
+  }
+}
+
+// Career 1 on a clock too short for it: the attempt runs out of time and takes
+// the revive the loaded ad offers; watched, it wins on the fresh clock, closed
+// early, it ends lost. Either way the replay takes the same turns on the same steps.
+TEST(Replay, AnAttemptOfferedARevivePlaysItsAnswerBackExactly) {
+  kv::test::TempDir dir;
+  const std::string content = dir.file("content");
+  std::filesystem::copy(content::builtInContentDir(), content, std::filesystem::copy_options::recursive);
+  std::string career = bytesOf(content + "/levels/career.json");
+  career.replace(career.find("\"time\": 60"), 10, "\"time\": 12");
+  ASSERT_TRUE(kv::writeFileAtomically(content + "/levels/career.json", career));
+  using Kind = replay::Decision::Kind;
+  const struct {
+    const char* viewer;
+    replay::Outcome outcome;
+    std::vector<Kind> decisions;
+  } cases[] = {{"watch", replay::Outcome::Won, {Kind::ReviveOffered, Kind::ReviveAccepted, Kind::Revived}},
+               {"close", replay::Outcome::Lost, {Kind::ReviveOffered, Kind::ReviveAccepted, Kind::ReviveDeclined}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.viewer);
+    const RunSetting setting{windowFrame, content,
+                             std::string("fill=1,latencyMin=0.2,latencyMax=0.2,countdown=2,closeAfter=1,viewer=") + c.viewer};
+    const std::string file = dir.file(std::string(c.viewer) + ".kvr");
+    const RunResult played = runSession(dir.path(), "career:1", file, "", 5, setting);
+    ASSERT_EQ(played.code, 0) << played.log;
+    replay::Replay recorded;
+    ASSERT_TRUE(replay::readReplayFile(file, recorded));
+    EXPECT_EQ(recorded.header.outcome, c.outcome);
+    std::vector<Kind> kinds;
+    for (const auto& d : recorded.header.decisions) kinds.push_back(d.kind);
+    EXPECT_EQ(kinds, c.decisions);
+    if (c.outcome == replay::Outcome::Won) {
+      EXPECT_NEAR(recorded.header.driven, 12 + recorded.header.clock, 0.05) << "the drive before the revive counts";
+      const auto& splits = recorded.header.splits;
+      EXPECT_TRUE(std::is_sorted(splits.begin(), splits.end())) << "splits on the whole drive";
+      EXPECT_FALSE(std::filesystem::exists(dir.file("replays/ghost-career-1.kvr"))) << "a revived win is no best";
+    }
+
+    const RunResult replayed = runSession(dir.path(), "", "", file, 99, {nullptr, content, ""});
+    EXPECT_EQ(replayed.code, 0) << replayed.log;
+    EXPECT_EQ(withoutAds(replayed.line), withoutAds(played.line));
+    EXPECT_NE(replayed.log.find("reproduced exactly"), std::string::npos) << replayed.log;
   }
 }
 
@@ -137,17 +197,43 @@ TEST(Replay, AChangedRecordingIsCaughtAndAnotherVersionsPlaysItsPoses) {
   EXPECT_EQ(withoutAds(poses.line), withoutAds(played.line));
   EXPECT_NE(poses.log.find("recorded by version 0.9.0"), std::string::npos) << poses.log;
   EXPECT_NE(poses.log.find("playing its poses only"), std::string::npos) << poses.log;
+
+  // The same version from a build whose arithmetic differs: its poses too.
+  replay::Replay otherBuild = r;
+  otherBuild.header.build = "othercc 1.0; x86_64; fp-contract=on with fma";
+  ASSERT_TRUE(replay::writeReplayFile(dir.file("build.kvr"), otherBuild));
+  const RunResult built = runSession(dir.path(), "", "", dir.file("build.kvr"), 4);
+  EXPECT_EQ(built.code, 0) << built.log;
+  EXPECT_EQ(withoutAds(built.line), withoutAds(played.line));
+  EXPECT_NE(built.log.find("a build whose arithmetic differs (othercc 1.0"), std::string::npos) << built.log;
+  EXPECT_NE(built.log.find("playing its poses only"), std::string::npos) << built.log;
 }
 
-TEST(Replay, AReplayLeavesThePlayersFilesAsTheyWere) {
+// A replay is no play: it sends no analytics, writes nothing in the player's
+// data directory, and runs while the game holds that directory.
+TEST(Replay, AReplayLeavesThePlayersFilesAsTheyWereAndSendsNothing) {
   kv::test::TempDir dir;
   const std::string file = dir.file("a.kvr");
-  ASSERT_EQ(runSession(dir.path(), "career:1", file, "", 2).code, 0);
-  const std::string profile = bytesOf(dir.file("GameState.Gd"));
-  const auto replaysBefore = std::distance(std::filesystem::directory_iterator(dir.file("replays")), {});
-  ASSERT_EQ(runSession(dir.path(), "", "", file, 2).code, 0);
-  EXPECT_EQ(bytesOf(dir.file("GameState.Gd")), profile);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("replays")), {}), replaysBefore);
+  const RunResult played = runSession(dir.path(), "career:1", file, "", 2);
+  ASSERT_EQ(played.code, 0);
+  ASSERT_NE(std::find(played.events.begin(), played.events.end(), "LevelEnd"), played.events.end());
+  std::map<std::string, std::string> before;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir.path())) before[f.path()] = bytesOf(f.path());
+
+  content::SessionOptions open;  // the game, open on the same directory
+  open.dataDir = dir.path();
+  open.logToStderr = false;
+  content::GameSession game(open);
+  std::map<std::string, std::string> held;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir.path())) held[f.path()] = bytesOf(f.path());
+
+  const RunResult replayed = runSession(dir.path(), "", "", file, 2);
+  ASSERT_EQ(replayed.code, 0) << replayed.log;
+  EXPECT_EQ(replayed.events, std::vector<std::string>());
+  std::map<std::string, std::string> after;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir.path())) after[f.path()] = bytesOf(f.path());
+  EXPECT_EQ(after, held);
+  EXPECT_EQ(before.at(dir.file("GameState.Gd")), after.at(dir.file("GameState.Gd")));
 }
 
 TEST(Replay, AnUnreadableReplayStopsWithOneLine) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "content/session.h"
+#include "engine/services/analytics_service.h"
+#include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/menus/bests_board.h"
 #include "game/replay/replay_recorder.h"
@@ -68,6 +70,9 @@ TEST(WatchAttempt, TheResultScreensWatchPlaysTheAttemptBackThenTheMenusReturn) {
   kv::Engine& e = session.engine();
   ASSERT_TRUE(runUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
   const std::int32_t gold = PlayerDataController::Instance->playerData.PlayerGold;
+  // The playback is no play: the level's events are not sent while it runs.
+  std::vector<std::string> sent;
+  e.services().analytics->addObserver([&](const kv::AnalyticsEvent& ev) { sent.push_back(ev.name); });
   BestsBoard::watchRequest = attempt;
   ASSERT_TRUE(runUntil(session, [&] { return e.activeSceneName() == "MegaRamp_City"; }, 10));
   ReplayRecorder* playing = ReplayRecorder::instance.getIfAlive();
@@ -75,6 +80,8 @@ TEST(WatchAttempt, TheResultScreensWatchPlaysTheAttemptBackThenTheMenusReturn) {
   EXPECT_EQ(playing->mode(), ReplayRecorder::Mode::PlayInputs);
   EXPECT_FALSE(playing->watchButtons[0]->activeSelf());
   ASSERT_TRUE(runUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
+  EXPECT_EQ(sent, std::vector<std::string>()) << "nothing sent during the playback";
+  EXPECT_FALSE(e.services().analytics->silenced()) << "the menus report again";
   EXPECT_FALSE(session.finished());
   EXPECT_EQ(e.time().timeScale, 1.0f);
   // The playback paid nothing: the profile is the one saved before it.

@@ -20,7 +20,7 @@ replay::Replay ghost(GAME_MODES mode, int level, float clock, int stars) {
   r.header.mode = mode;
   r.header.level = level;
   r.header.outcome = replay::Outcome::Won;
-  r.header.clock = clock;
+  r.header.clock = r.header.driven = clock;
   r.header.stars = stars;
   r.header.recordedAt = 1798156800;  // 2026-12-25 00:00 UTC
   r.header.steps = 3;

@@ -22,7 +22,7 @@ replay::Replay ghost(GAME_MODES mode, int level, float clock, float health, bool
   r.header.mode = mode;
   r.header.level = level;
   r.header.outcome = replay::Outcome::Won;
-  r.header.clock = clock;
+  r.header.clock = r.header.driven = clock;
   r.header.health = health;
   r.header.survival = survival;
   r.header.steps = 3;

@@ -31,6 +31,9 @@ Replay sample() {
   h.finalPose = {{1.5f, -2.25f, 1e-7f}, kv::Quat{0.1f, 0.2f, 0.3f, 0.927362f}};
   h.gold = 120, h.cash = 640, h.xp = 230;
   h.splits = {3.5f, 9.25f};
+  h.driven = 52.5f;
+  h.build = "gcc 12; x86_64; fp-contract=off";
+  h.decisions = {{Decision::Kind::ReviveOffered, 8}, {Decision::Kind::ReviveAccepted, 9}, {Decision::Kind::Revived, 20}};
   StepInput a;
   StepInput b{255, 0, 0, -32767, true, false, false};
   StepInput c{17, 200, 255, 1234, false, true, true};
@@ -66,6 +69,10 @@ TEST(ReplayFile, RoundTripsEveryField) {
   EXPECT_EQ(b.finalPose.rotation, a.finalPose.rotation);
   EXPECT_EQ(std::vector<int>({b.gold, b.cash, b.xp}), std::vector<int>({a.gold, a.cash, a.xp}));
   EXPECT_EQ(b.splits, a.splits);
+  EXPECT_EQ(b.driven, a.driven);
+  EXPECT_EQ(b.build, a.build);
+  EXPECT_EQ(b.decisions, a.decisions);
+  EXPECT_TRUE(b.revived());
   ASSERT_EQ(out.inputs.size(), in.inputs.size());
   for (std::size_t i = 0; i < in.inputs.size(); ++i) {
     EXPECT_EQ(out.inputs[i].input, in.inputs[i].input) << i;
@@ -124,6 +131,46 @@ TEST(ReplayFile, ATruncatedOrDamagedFileIsRefusedWithAReason) {
   EXPECT_NE(error.find("format 9"), std::string::npos) << error;
 }
 
+// The first format had no time driven, build or decisions: such a file reads
+// as it was written, and one whose clock went back held a revive it could not
+// record.
+TEST(ReplayFile, TheFirstFormatIsReadAsItWasWritten) {
+  auto firstFormat = [](Replay r) {
+    r.header.build.clear();
+    r.header.decisions.clear();
+    std::string bytes = encode(r);
+    bytes.resize(bytes.size() - 4);
+    // The header's new tail: the time driven, an empty build text, no decisions.
+    const std::uint32_t headerSize = static_cast<unsigned char>(bytes[6]) | static_cast<unsigned char>(bytes[7]) << 8;
+    bytes.erase(10 + headerSize - 6, 6);
+    bytes[4] = 1;
+    bytes[6] = static_cast<char>((headerSize - 6) & 0xFF), bytes[7] = static_cast<char>((headerSize - 6) >> 8);
+    const std::uint32_t crc = crc32(bytes);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(crc >> (8 * i)));
+    return bytes;
+  };
+  const struct {
+    std::vector<float> splits;
+    float clock;
+    bool revived;
+  } cases[] = {{{3.5f, 9.25f}, 41.25f, false}, {{3.5f, 9.25f, 2.0f}, 41.25f, true}, {{3.5f, 9.25f}, 4.0f, true}};
+  for (const auto& c : cases) {
+    Replay r = sample();
+    r.header.splits = c.splits;
+    r.header.clock = c.clock;
+    Replay out;
+    std::string error;
+    ASSERT_TRUE(decode(firstFormat(r), out, error)) << error;
+    EXPECT_EQ(out.header.format, 1);
+    EXPECT_EQ(out.header.driven, c.clock) << "the clock was the whole drive";
+    EXPECT_TRUE(out.header.build.empty());
+    EXPECT_EQ(out.header.splits, c.splits);
+    EXPECT_EQ(out.header.unrecordedRevive(), c.revived) << c.clock;
+    EXPECT_EQ(out.header.revived(), c.revived);
+    EXPECT_EQ(out.inputs.size(), r.inputs.size());
+  }
+}
+
 TEST(ReplayFile, AHostileFileWithAGoodChecksumIsRefused) {
   // Each of these passes the checksum (it is encoded as it stands) but says
   // something a recording cannot.
@@ -144,6 +191,9 @@ TEST(ReplayFile, AHostileFileWithAGoodChecksumIsRefused) {
       {"a zero fixed step", [](Replay& r) { r.header.fixedDeltaTime = 0; }},
       {"a long version text", [](Replay& r) { r.header.gameVersion = std::string(5000, 'v'); }},
       {"too many splits", [](Replay& r) { r.header.splits.assign(5000, 1.0f); }},
+      {"an unknown decision", [](Replay& r) { r.header.decisions[1].kind = static_cast<Decision::Kind>(9); }},
+      {"decisions out of order", [](Replay& r) { r.header.decisions[2].step = 3; }},
+      {"a decision after the end", [](Replay& r) { r.header.decisions[2].step = r.header.steps + 1; }},
   };
   for (const Case& c : cases) {
     Replay r = sample();

@@ -17,12 +17,20 @@ Replay attempt(Outcome outcome, float clock, float health = 100, bool survival =
   r.header.gameVersion = "1.0.0";
   r.header.level = level;
   r.header.outcome = outcome;
-  r.header.clock = clock;
+  r.header.clock = r.header.driven = clock;
   r.header.health = health;
   r.header.survival = survival;
   r.header.steps = 3;
   r.inputs = {{StepInput{}, 3}};
   r.poses = {Pose{}};
+  return r;
+}
+
+// A win whose clock started again at a revive after `before` seconds.
+Replay revived(float clock, float before) {
+  Replay r = attempt(Outcome::Won, clock);
+  r.header.driven = before + clock;
+  r.header.decisions = {{Decision::Kind::ReviveOffered, 1}, {Decision::Kind::ReviveAccepted, 1}, {Decision::Kind::Revived, 2}};
   return r;
 }
 
@@ -42,6 +50,11 @@ TEST(ReplayLibrary, BetterIsTheFasterWinOrTheHealthierSurvival) {
       {attempt(Outcome::Won, 60, 80, true), attempt(Outcome::Won, 60, 50, true), true},
       {attempt(Outcome::Won, 60, 50, true), attempt(Outcome::Won, 30, 80, true), false},
       {attempt(Outcome::Won, 30, 50, true), attempt(Outcome::Won, 40, 50, true), true},
+      // A revived win is no best, however short its last clock; an honest win replaces it.
+      {revived(2, 29), attempt(Outcome::Won, 40), false},
+      {attempt(Outcome::Won, 40), revived(2, 29), true},
+      {revived(2, 29), attempt(Outcome::Lost, 10), false},
+      {revived(2, 29), Replay{}, false},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(better(cases[i].a.header, cases[i].b.header), cases[i].aBetter) << i;
 }
@@ -67,6 +80,8 @@ TEST_P(ReplayLibraryWrites, KeepsTheBestAsGhostAndTheLastTwentyAttempts) {
   EXPECT_TRUE(library.save(attempt(Outcome::Won, 50, 100, false, 3)).newBest);  // each level its own
 
   for (int i = 0; i < 25; ++i) library.save(attempt(Outcome::Won, 60 + static_cast<float>(i)));
+  // Restarts at the start (R held): nothing kept, the driven attempts stay.
+  for (int i = 0; i < 25; ++i) EXPECT_TRUE(library.save(attempt(Outcome::Unfinished, 0.4f * i / 5)).attemptPath.empty());
   const std::vector<std::string> kept = library.attempts();
   ASSERT_EQ(kept.size(), kAttemptsKept);
   EXPECT_EQ(std::filesystem::path(kept.front()).filename(), "attempt-000011.kvr");
@@ -77,6 +92,9 @@ TEST_P(ReplayLibraryWrites, KeepsTheBestAsGhostAndTheLastTwentyAttempts) {
   ASSERT_EQ(bests.size(), 2u);
   EXPECT_EQ(bests[0].level, 2);
   EXPECT_EQ(bests[1].level, 3);
+  // One left after a real drive is kept.
+  EXPECT_FALSE(library.save(attempt(Outcome::Unfinished, 12)).attemptPath.empty());
+  EXPECT_EQ(std::filesystem::path(library.attempts().back()).filename(), "attempt-000031.kvr");
 }
 
 TEST(ReplayLibrary, AnUnreadableGhostIsKeptAsideAndReplaced) {

@@ -1,8 +1,10 @@
 #pragma once
 // A data directory for one run of the demo or a --play run that was given
-// none: made empty under the system's temporary folder, removed at exit, so
-// the player's own profile is never touched by them.
+// none, and for every replay: made empty under the system's temporary folder,
+// removed at exit, so the player's own profile is never touched by them.
 #include <string>
+
+namespace kv {
 
 class ThrowawayDataDir {
  public:
@@ -15,3 +17,5 @@ class ThrowawayDataDir {
  private:
   std::string path_;
 };
+
+}  // namespace kv

@@ -1,4 +1,4 @@
-#include "app/korvath/throwaway_dir.h"
+#include "engine/services/throwaway_dir.h"
 
 #include <stdlib.h>
 
@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 #include <vector>
+
+namespace kv {
 
 ThrowawayDataDir::ThrowawayDataDir() {
   std::error_code ec;
@@ -24,3 +26,5 @@ ThrowawayDataDir::~ThrowawayDataDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }
+
+}  // namespace kv
