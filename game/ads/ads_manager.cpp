@@ -110,7 +110,8 @@ void AdsManager::showAdmob() {
   if (!adsRemoved() && videoAvailable()) network()->ShowVideoAd();
 }
 
-bool AdsManager::isAdReady() { return network() && network()->isRewardedReady(); }
+// Not while a replay plays: a revive or an unlock is never offered over one.
+bool AdsManager::isAdReady() { return !pausedForReplay && network() && network()->isRewardedReady(); }
 
 void AdsManager::ShowRewardedAdd() {
   if (network() && network()->isAdmobRewardedAdLoaded) network()->ShowRewardedAd();

@@ -69,13 +69,15 @@ TEST(WatchAttempt, ThePlaybackShowsNoAdAndTheMenusKeepTheChoicesMadeBeforeIt) {
 
   BestsBoard::watchRequest = attempt;
   ASSERT_TRUE(runUntil(session, [&] { return e.activeSceneName() == "MegaRamp_City"; }, 10));
-  bool covered = false;
+  bool covered = false, rewardedOffered = false;
   ASSERT_TRUE(runUntil(session, [&] {
     if (auto* result = e.findObjectOfType<GameOverMenuManager>(); result && result->ViewAdvertisment)
       covered = covered || result->ViewAdvertisment->activeInHierarchy();
+    if (session.hasDriver()) rewardedOffered = rewardedOffered || AdsManager::instance->isAdReady();
     return e.activeSceneName() == "UIScene";
   }));
   EXPECT_FALSE(covered) << "the playback's result screen covered for an ad";
+  EXPECT_FALSE(rewardedOffered) << "a revive by ad could be offered over the playback";
   EXPECT_EQ(sdk.stats().shows, shows) << "an ad showed during the playback";
   EXPECT_EQ(PlayerDataController::Instance->playerData.CurrentSelectedVehicle, 2) << "the choice was undone";
   EXPECT_FALSE(AdsManager::instance->adsRemoved()) << "ads stay off after the playback";
