@@ -36,7 +36,7 @@ std::shared_ptr<kv::Mesh> guideArrowMesh(float length, float width, float depth)
   // facing up, so the arrow stands out from a lit gate or the grass behind.
   {
     const kv::Color border{0.08f, 0.12f, 0.08f, 1};
-    const float grow = 0.09f * width, mz = (z0 + z1) / 2;
+    const float grow = 0.12f * width, mz = (z0 + z1) / 2;
     std::vector<unsigned> v;
     for (const kv::Vec2& p : outline) {
       const kv::Vec2 out{p.x * (1 + grow / (width / 2)), mz + (p.y - mz) * (1 + grow / (length / 2))};
@@ -66,7 +66,7 @@ kv::GameObject& buildGuideArrow(kv::Engine& e, kv::GameObject& camera) {
   auto& r = mesh.AddComponent<kv::MeshRenderer>();
   auto green = std::make_shared<kv::Material>();
   green->name = "guide arrow";
-  green->color = {0.3f, 1, 0.25f, 1};
+  green->color = {0.45f, 1, 0.12f, 1};
   green->emission = 0.35f;
   r.setMaterial(green);
   r.castShadows = false;
