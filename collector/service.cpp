@@ -1,5 +1,7 @@
 #include "collector/service.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <ctime>
 #include <httplib.h>
@@ -152,9 +154,19 @@ void Service::routes() {
 }
 
 bool Service::start() {
+  // Many installations connect at once: the library listens with a queue of
+  // 5 pending connections, and a connection dropped from it waits a second
+  // for its retry. The socket is kept to listen again with a longer queue.
+  int listening = -1;
+  server_->set_socket_options([&listening](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = sock;
+  });
   port_ = config_.port == 0 ? server_->bind_to_any_port(config_.host)
                             : (server_->bind_to_port(config_.host, config_.port) ? config_.port : -1);
   if (port_ <= 0) return false;
+  if (listening >= 0) ::listen(listening, 1024);
   serving_ = std::thread([this] { server_->listen_after_bind(); });
   // Bounded: the serving thread only has to enter its loop.
   for (int i = 0; i < 2000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -35,6 +35,7 @@ class ClickHouseServer {
   void kill();
   bool running() const { return pid_ > 0; }
   int httpPort() const { return httpPort_; }
+  pid_t pid() const { return pid_; }
   int tcpPort() const { return tcpPort_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(httpPort_); }
   // Runs a query; returns the answer's body (throws on a failed query).
@@ -65,6 +66,7 @@ class CollectorProcess {
   bool running() const { return pid_ > 0; }
   const std::string& url() const { return url_; }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
 
  private:
   std::vector<std::string> args_;
