@@ -78,7 +78,8 @@ void BM_CollectorLoad(benchmark::State& state) {
   }
   const int collectors = static_cast<int>(state.range(0));
   const int shards = static_cast<int>(state.range(1));
-  const std::string base = tempDir("bench-collector");
+  ScratchDir scratch("bench-collector");
+  const std::string base = scratch.path();
 
   std::vector<std::unique_ptr<ClickHouseServer>> servers;
   for (int s = 0; s < shards; ++s) servers.push_back(std::make_unique<ClickHouseServer>(base + "/ch" + std::to_string(s)));
@@ -177,7 +178,6 @@ void BM_CollectorLoad(benchmark::State& state) {
   state.counters["clickhouse_cpu_pct"] = 100 * storeCpu / seconds;
   state.counters["rows_per_insert"] = inserts > 0 ? rows / inserts : 0;
   state.counters["events"] = static_cast<double>(events);
-  std::filesystem::remove_all(base);
 }
 
 BENCHMARK(BM_CollectorLoad)

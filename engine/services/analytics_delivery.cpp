@@ -97,6 +97,11 @@ std::uint64_t AnalyticsDelivery::readAcked(bool& readable) {
   std::string text;
   if (readWholeFile(path, text, 64)) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    // Empty: the file was made for the first acknowledgement and the run
+    // stopped before writing it, so nothing was acknowledged yet. Taken as
+    // unreadable, it would start a new queue and send again under new
+    // numbers what the collector already has.
+    if (text.empty()) return 0;
     const bool digits = !text.empty() && text.size() <= 20 &&
                         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     try {

@@ -21,7 +21,9 @@ namespace testing_collector {
                                          "(scripts/install-deps.sh installs it)"
 
 inline ClickHouseServer& sharedStore() {
-  static ClickHouseServer server(tempDir("clickhouse"));
+  // Made before the server, so removed after it has stopped.
+  static ScratchDir dir("clickhouse");
+  static ClickHouseServer server(dir.path());
   server.start();
   return server;
 }

@@ -58,7 +58,8 @@ TEST(Report, FiguresMatchWhatThePopulationDid) {
 // Distributed table sharded by queue: the report says what one server says.
 TEST(Report, TwoShardsGiveTheFiguresOfOneServer) {
   SKIP_WITHOUT_CLICKHOUSE();
-  const std::string base = tempDir("shards");
+  ScratchDir scratch("shards");
+  const std::string base = scratch.path();
   ClickHouseServer a(base + "/one"), b(base + "/two");
   const std::string cluster = "<pair>" + shardXml(a.tcpPort()) + shardXml(b.tcpPort()) + "</pair>";
   a.setRemoteServers(cluster);
@@ -148,7 +149,8 @@ TEST(Report, ABrowserShowsThePopulationsFigures) {
   InProcessCollector c(sharedStore().url(), testDatabase());
   postAll(c, population());
   const std::string url = "http://127.0.0.1:" + std::to_string(c.service->port()) + "/report";
-  const std::string work = tempDir("chromium");
+  ScratchDir scratch("chromium");
+  const std::string work = scratch.path();
 
   const std::string shot = std::string(KORVATH_BUILD_DIR) + "/collector-report.png";
   std::filesystem::remove(shot);

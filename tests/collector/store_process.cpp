@@ -102,6 +102,11 @@ std::string tempDir(const std::string& tag) {
   return pattern;
 }
 
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
 std::string shardXml(int tcpPort) {
   return "<shard><replica><host>127.0.0.1</host><port>" + std::to_string(tcpPort) + "</port></replica></shard>";
 }

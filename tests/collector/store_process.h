@@ -18,6 +18,19 @@ int freePort();
 // A new empty folder under the system's temporary folder.
 std::string tempDir(const std::string& tag);
 
+// A temporary folder removed with everything in it when the object goes.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& tag) : path_(tempDir(tag)) {}
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 class ClickHouseServer {
  public:
   // remoteServers: the XML inside <remote_servers> (clusters), or "".

@@ -92,7 +92,8 @@ TEST(Store, ABatchSentAgainCountsOnce) {
 
 TEST(Store, AStoreThatIsDownGets503AndTheBatchIsTakenWhenItIsBack) {
   SKIP_WITHOUT_CLICKHOUSE();
-  ClickHouseServer store(tempDir("clickhouse-down"));
+  ScratchDir dir("clickhouse-down");
+  ClickHouseServer store(dir.path());
   store.start();
   collector::ServiceConfig config;
   config.storeTimeoutSeconds = 3;
@@ -135,7 +136,8 @@ TEST(Store, OneQueueSendingTooOftenIsToldToComeBackLater) {
 // foreground until SIGTERM, which stops both.
 TEST(Store, RunScriptAnnouncesTheCollectorAndStopsBothOnSigterm) {
   SKIP_WITHOUT_CLICKHOUSE();
-  const std::string data = tempDir("run-collector");
+  ScratchDir scratch("run-collector");
+  const std::string data = scratch.path();
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   const pid_t pid = fork();

@@ -656,6 +656,25 @@ TEST(AnalyticsDelivery, ASequenceNumberIsNeverReused) {
     }
     byKey(collector);
   }
+  {
+    SCOPED_TRACE("the acknowledgement file was made but never written (a kill between the two)");
+    test::ScratchDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file(AnalyticsDelivery::kIdFile), "00112233445566aa"));
+    {
+      AnalyticsDelivery offline(log, quickConfig("http://127.0.0.1:9", dir.path()));
+      for (int i = 1; i <= 3; ++i) offline.enqueue(numbered(200 + i));
+    }
+    ASSERT_TRUE(writeFileAtomically(dir.file(AnalyticsDelivery::kAckFile), ""));
+    const std::size_t before = collector.batches().size();
+    AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+    ASSERT_TRUE(delivery.waitUntilDelivered(10));
+    EXPECT_EQ(delivery.queueId(), "00112233445566aa") << "the same queue, so the collector sees any repeat as one";
+    std::vector<std::uint64_t> seqs;
+    const std::vector<json> batches = collector.batches();
+    for (std::size_t b = before; b < batches.size(); ++b)
+      for (const json& e : batches[b].at("events")) seqs.push_back(e.at("seq").get<std::uint64_t>());
+    EXPECT_EQ(seqs, (std::vector<std::uint64_t>{1, 2, 3}));
+  }
 }
 
 }  // namespace
