@@ -1,7 +1,8 @@
 // Analytics delivery through its on-disk queue: events stored per second
 // (handed in until flushed to disk, the collector down), events drained per
 // second (a full queue sent to a collector on 127.0.0.1 that acknowledges
-// every batch), and what one enqueue() costs the thread that calls it.
+// every batch), what one enqueue() costs the thread that calls it and what
+// the start with a full queue costs the thread that starts the delivery.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -131,6 +132,27 @@ void BM_DeliveryDrain(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 BENCHMARK(BM_DeliveryDrain)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// What the start of a run costs the thread that makes the delivery (the
+// game's, before its first frame) with a full queue left by the last run.
+void BM_DeliveryStart(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  kv::Log log;
+  log.setStderr(false);
+  DownPort down;
+  for (auto _ : state) {
+    QueueDir dir;
+    {
+      kv::AnalyticsDelivery fill(log, configFor(down.url(), dir.path()));
+      for (std::size_t i = 0; i < n; ++i) fill.enqueue(sample(static_cast<int>(i)));
+      waitQueued(fill, n);
+    }
+    const auto start = Clock::now();
+    kv::AnalyticsDelivery delivery(log, configFor(down.url(), dir.path()));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_DeliveryStart)->Arg(0)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The cost to the game's thread (a frame's share) of one event.
 void BM_EnqueueCall(benchmark::State& state) {

@@ -94,6 +94,7 @@ JournalContents readJournal(const std::string& dir, std::uint64_t acked) {
     const bool single = !segment && endsWith(name, ".json") && twentyDigits(std::string_view(name).substr(0, name.size() - 5), number);
     if (!segment && !single) continue;
     JournalFile file{path, 0};
+    if (segment) out.lastSegment = std::max(out.lastSegment, number);  // taken even by a file that cannot be read
     if (single) out.topSeq = std::max(out.topSeq, number);  // the name holds it even when the text is lost
     std::string text;
     if (!readWholeFile(path, text, segment ? kMaxSegmentBytes : kMaxEventFileBytes)) {
@@ -101,7 +102,6 @@ JournalContents readJournal(const std::string& dir, std::uint64_t acked) {
       continue;  // not removed: it may be read by a later version, or a person
     }
     if (segment) {
-      out.lastSegment = std::max(out.lastSegment, number);
       std::size_t start = 0;
       while (start < text.size()) {
         std::size_t end = text.find('\n', start);

@@ -20,6 +20,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -482,6 +483,19 @@ TEST(AnalyticsDelivery, WhatAnEarlierRunLeftIsDeliveredOnce) {
     // The cut line was never flushed whole, so never sent: its number is free.
     EXPECT_EQ(seqs, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(logs.count("1 unreadable events skipped"), 1u) << "the cut line, once";
+  }
+  {
+    SCOPED_TRACE("pipes among the queue's files");
+    test::ScratchDir dir;
+    for (const char* name : {"journal-00000000000000000001.jsonl", "acked", "queue-id"})
+      ASSERT_EQ(::mkfifo(dir.file(name).c_str(), 0600), 0);
+    Collector collector;
+    Log log;
+    log.setStderr(false);
+    AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+    for (int i = 1; i <= 3; ++i) delivery.enqueue(numbered(i));
+    ASSERT_TRUE(delivery.waitUntilDelivered(10));
+    EXPECT_EQ(collector.received("level_index"), range(1, 3));
   }
 }
 
