@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <curl/curl.h>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -54,8 +55,15 @@ std::string reasonOf(std::string body) {
   return body.empty() ? std::string("no reason given") : "\"" + body + "\"";
 }
 
-int abortWhenStopping(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+
+// Called by libcurl on the worker thread while a request is under way (at
+// least about once a second, however long the collector takes to answer);
+// a non-zero answer cancels the request.
+struct WhileSending {
+  std::function<int()> call;
+};
+int whileSending(void* hook, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<WhileSending*>(hook)->call();
 }
 
 }  // namespace
@@ -381,8 +389,13 @@ AnalyticsDelivery::Answer AnalyticsDelivery::post(const std::string& body, std::
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBodyStart);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopFlag_);
+  WhileSending hook{[this] {
+    if (stopFlag_.load()) return 1;
+    flushJournal();  // the events that came meanwhile reach the device without waiting for the answer
+    return 0;
+  }};
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, whileSending);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hook);
   const CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -9,8 +9,9 @@
 // ("t" is the service's time stamp, "wall" the Unix time it was handed in).
 // An event has reached the kernel before enqueue() returns, so a killed game
 // loses none; it is on the device after the worker's next flush, one for all
-// the events that arrived since the last (a power cut may lose those). An
-// event is sent only once it is flushed.
+// the events that arrived since the last (a power cut may lose those), at
+// once when the worker is idle and about once a second while a request
+// waits for its answer. An event is sent only once it is flushed.
 // A 2xx answer acknowledges the batch: its sequence number is recorded in
 // the queue's "acked" file, flushed before any file holding the batch is
 // removed, so a crash never sends an acknowledged event again (a power cut

@@ -422,6 +422,24 @@ TEST(AnalyticsDelivery, AKilledGameLosesNoEventItHadQueued) {
   EXPECT_EQ(received.size(), 120u) << "events lost to the kill: " << 120 - received.size();
 }
 
+// While a batch waits for its answer, the events that come meanwhile are
+// still flushed to the device, not only once the answer is in.
+TEST(AnalyticsDelivery, EventsAreFlushedWhileABatchWaitsForItsAnswer) {
+  test::ScratchDir dir;
+  Collector collector;
+  collector.holdNext();
+  Log log;
+  log.setStderr(false);
+  AnalyticsDelivery delivery(log, quickConfig(collector.url(), dir.path()));
+  delivery.enqueue(numbered(1));
+  ASSERT_TRUE(collector.waitHeld(10));
+  for (int i = 2; i <= 6; ++i) delivery.enqueue(numbered(i));
+  EXPECT_TRUE(eventually([&] { return delivery.queued() == 6; }, 5)) << "flushed only after the answer";
+  collector.release();
+  ASSERT_TRUE(delivery.waitUntilDelivered(10));
+  EXPECT_EQ(collector.received("level_index"), range(1, 6));
+}
+
 // What earlier runs left is delivered once, in order, under the queue's id:
 // an older version's one file per event (a crash may leave acknowledged ones
 // behind, and a temporary file of a write cut short), and a journal whose
