@@ -139,7 +139,12 @@ FileResult writeFileAtomically(const std::string& path, std::string_view bytes) 
   int closing = fd;
   fd = -1;
   if (::close(closing) != 0) return fail("cannot close");
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) return fail("cannot rename over");
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    // Named by the file it was to replace: the temporary is gone with it.
+    auto r = FileResult::failure(errnoText("cannot replace", path));
+    ::unlink(tmpl.c_str());
+    return r;
+  }
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);  // best effort: the file itself is already complete

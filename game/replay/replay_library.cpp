@@ -59,7 +59,10 @@ std::vector<std::string> ReplayLibrary::attempts() const {
 std::optional<Replay> ReplayLibrary::ghost(GAME_MODES mode, int level) const {
   settle();
   const std::string path = ghostPath(mode, level);
-  if (!kv::fileExists(path)) return std::nullopt;
+  // Anything in the ghost's place is read, and set aside when it is no
+  // replay (a directory too: a new best could never be written over it).
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
   Replay r;
   if (kv::FileResult read = readReplayFile(path, r); !read) {
     log_.warning("The ghost cannot be read, kept aside: " + read.error);

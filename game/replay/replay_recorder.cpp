@@ -232,10 +232,16 @@ void ReplayRecorder::FixedUpdate() {
   if (finished_) return;
   if (mode_ == Mode::Record) noteDecisions(stepsTaken() - 1);
   // The attempt ends on the step the result screen came up in (a later step
-  // of the same frame is not part of it), and a playback of an attempt that
-  // was left ends on its last recorded step.
+  // of the same frame is not part of it), a playback of an attempt that was
+  // left ends on its last recorded step, and a recording at its limit.
   if (resultShown() || (playing_ && playing_->header.outcome == replay::Outcome::Unfinished &&
                         step_ >= playing_->header.steps)) {
+    finish();
+    return;
+  }
+  if (mode_ == Mode::Record && step_ >= std::min(stepLimit, replay::kMaxSteps)) {
+    engine().log().info("The attempt is recorded up to its first " + std::to_string(step_) +
+                        " steps; the drive goes on unrecorded");
     finish();
     return;
   }

@@ -70,6 +70,10 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   // when the result screen shows; again, it does nothing.
   void finish();
 
+  // Steps recorded at most (a free drive has no end): the attempt is saved
+  // as it stands when it reaches them, and the drive goes on unrecorded.
+  std::uint32_t stepLimit = replay::kMaxSteps;
+
   // The result screen's WATCH controls: shown once the attempt is saved.
   std::vector<kv::Ref<kv::GameObject>> watchButtons;
   // Plays back the attempt just recorded, as a replay file is played in the window.

@@ -14,6 +14,7 @@
 #include "content/content_dir.h"
 #include "content/session.h"
 #include "engine/services/analytics_service.h"
+#include "engine/services/save_queue.h"
 #include "engine/services/services.h"
 #include "game/replay/replay_file.h"
 #include "game/replay/replay_recorder.h"
@@ -274,4 +275,39 @@ TEST(Replay, WatchingInTheWindowPausesAndChangesSpeed) {
   e.input().tapKey(kv::Key::Num5);
   for (int i = 0; i < 60; ++i) session.frame(1.0 / 60);
   EXPECT_NEAR(ReplayRecorder::instance->step() - before, 200, 12);  // a second at 4x: 4 s of 50 Hz steps
+}
+
+// A free drive has no end: what is recorded stops at the recorder's limit (an
+// hour in the game; a few seconds here), and the file written reads back and
+// replays.
+TEST(Replay, AFreeDriveIsRecordedUpToTheLimitAndReadsBack) {
+  kv::test::TempDir dir;
+  level_test::resetStatics();
+  ReplayRecorder::next = {};
+  content::SessionOptions o;
+  o.dataDir = dir.path();
+  o.seed = 6;
+  o.logToStderr = false;
+  o.play = "free";
+  std::string saved;
+  {
+    content::GameSession session(o);
+    ASSERT_TRUE(session.start());
+    for (int i = 0; i < 60 && !ReplayRecorder::instance; ++i) session.frame(1.0 / 60);
+    ASSERT_TRUE(ReplayRecorder::instance);
+    ReplayRecorder::instance->stepLimit = 600;
+    for (int i = 0; i < 60 * 15; ++i) session.frame(1.0 / 60);
+    ReplayRecorder& recorder = *ReplayRecorder::instance;
+    ASSERT_TRUE(recorder.finished()) << "the drive goes on, unrecorded";
+    saved = recorder.saved().attemptPath;
+    ASSERT_FALSE(saved.empty());
+    session.engine().services().saves->flush();
+  }
+  replay::Replay r;
+  ASSERT_TRUE(replay::readReplayFile(saved, r));
+  EXPECT_EQ(r.header.steps, 600u);
+  EXPECT_EQ(r.header.outcome, replay::Outcome::Unfinished);
+  const RunResult replayed = runSession(dir.path(), "", "", saved, 1);
+  EXPECT_EQ(replayed.code, 0) << replayed.log;
+  EXPECT_NE(replayed.log.find("reproduced exactly"), std::string::npos) << replayed.log;
 }

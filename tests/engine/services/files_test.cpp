@@ -43,7 +43,7 @@ TEST(Files, AFailedWriteLeavesTheOldFileAlone) {
   fs::create_directories(blocked + "/inside");
   auto r = writeFileAtomically(blocked, "new");
   EXPECT_FALSE(r);
-  EXPECT_FALSE(r.error.empty());
+  EXPECT_NE(r.error.find(blocked + ":"), std::string::npos) << "names the file, not its temporary: " << r.error;
   EXPECT_TRUE(fs::is_directory(blocked + "/inside"));
   EXPECT_FALSE(writeFileAtomically(dir.file("no-dir/profile"), "new"));
   EXPECT_EQ(contentOf(path), "old");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/services/files.h"
 #include "game/replay/replay_library.h"
@@ -98,17 +99,29 @@ TEST_P(ReplayLibraryWrites, KeepsTheBestAsGhostAndTheLastTwentyAttempts) {
 }
 
 TEST(ReplayLibrary, AnUnreadableGhostIsKeptAsideAndReplaced) {
-  kv::test::TempDir dir;
-  kv::Log log;
-  log.setStderr(false);
-  ReplayLibrary library(dir.file("replays"), log);
-  ASSERT_TRUE(kv::makeDirectories(library.dir()));
-  const std::string ghost = library.ghostPath(GAME_MODES::LEVEL, 2);
-  ASSERT_TRUE(kv::writeFileAtomically(ghost, "KVRP\1\0 cut short"));
-  EXPECT_TRUE(library.save(attempt(Outcome::Won, 70)).newBest);
-  EXPECT_EQ(library.ghost(GAME_MODES::LEVEL, 2)->header.clock, 70);
-  int aside = 0;
-  for (const auto& e : std::filesystem::directory_iterator(library.dir()))
-    aside += e.path().filename().string().find("ghost-career-2.kvr.unreadable-") == 0;
-  EXPECT_EQ(aside, 1);
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> put;
+  } cases[] = {
+      {"a file cut short", [](const std::string& p) { ASSERT_TRUE(kv::writeFileAtomically(p, "KVRP\1\0 cut short")); }},
+      {"a directory", [](const std::string& p) { std::filesystem::create_directories(p + "/inside"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kv::test::TempDir dir;
+    kv::Log log;
+    log.setStderr(false);
+    kv::LogCapture errors(log, kv::LogLevel::Error);
+    ReplayLibrary library(dir.file("replays"), log);
+    ASSERT_TRUE(kv::makeDirectories(library.dir()));
+    c.put(library.ghostPath(GAME_MODES::LEVEL, 2));
+    EXPECT_TRUE(library.save(attempt(Outcome::Won, 70)).newBest);
+    ASSERT_TRUE(library.ghost(GAME_MODES::LEVEL, 2));
+    EXPECT_EQ(library.ghost(GAME_MODES::LEVEL, 2)->header.clock, 70);
+    EXPECT_TRUE(errors.records().empty()) << errors.records().front().message;
+    int aside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(library.dir()))
+      aside += e.path().filename().string().find("ghost-career-2.kvr.unreadable-") == 0;
+    EXPECT_EQ(aside, 1);
+  }
 }
