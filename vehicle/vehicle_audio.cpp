@@ -39,9 +39,13 @@ int gearFor(float speed, float topSpeed, int current) {
 float targetRpm(float speed, float topSpeed, int gear, float throttle, bool nitro) {
   const float share = std::fabs(speed) / std::max(topSpeed, 1.0f);
   const float top = kGearTops[static_cast<std::size_t>(std::clamp(gear, 1, kGears) - 1)];
+  const float pedal = clamp01(throttle);
   float rpm = std::min(1.0f, share / top);
+  // Off the throttle the engine is pushed by the car instead of pulling it:
+  // its note sinks below the loaded one.
+  rpm = std::max(0.0f, rpm - kOverrunDrop * (1 - pedal));
   // A standing or crawling car revs on the throttle (the clutch slips).
-  rpm = std::max(rpm, 0.55f * clamp01(throttle));
+  rpm = std::max(rpm, 0.55f * pedal);
   if (nitro) rpm = std::min(1.0f, rpm + 0.15f);
   return rpm;
 }
@@ -50,7 +54,9 @@ EngineNote noteFor(int gear, float rpm, float throttle, bool nitro) {
   EngineNote n;
   n.gear = gear;
   n.rpm = clamp01(rpm);
-  n.pitch = 0.55f + 1.45f * n.rpm + (nitro ? 0.08f : 0.0f);
+  // Even steps of engine speed are even steps of pitch (as heard), from idle
+  // to the limiter a little under two octaves.
+  n.pitch = kIdlePitch * std::pow(kLimiterPitch / kIdlePitch, n.rpm) * (nitro ? 1.05f : 1.0f);
   n.volume = std::min(1.0f, 0.35f + 0.35f * clamp01(throttle) + 0.25f * n.rpm);
   return n;
 }
@@ -138,10 +144,18 @@ void VehicleAudio::Update() {
     playIf(s, running);
     const int gear = gearFor(speed, top, note_.gear);
     const float target = targetRpm(speed, top, gear, throttle, nitro);
-    if (gear != note_.gear) rpm_ = std::min(1.0f, std::fabs(speed) / top / kGearTops[static_cast<std::size_t>(gear - 1)]);
+    if (gear != note_.gear) {
+      rpm_ = target;
+      // Pulling through an upshift the drive lets go for a moment: a short dip.
+      if (gear > note_.gear && throttle > 0.5f) shiftDip_ = shiftDipSeconds;
+    }
     rpm_ = target > rpm_ ? std::min(target, rpm_ + rpmRiseSpeed * dt) : std::max(target, rpm_ - rpmFallSpeed * dt);
     note_ = noteFor(gear, rpm_, throttle, nitro);
     note_.volume = std::min(1.0f, note_.volume - 0.35f + idleVolume);
+    if (shiftDip_ > 0) {
+      note_.volume *= 0.45f;
+      shiftDip_ -= dt;
+    }
     s->pitch = note_.pitch;
     s->volume = note_.volume;
   }

@@ -6,10 +6,12 @@
 //
 // The engine note follows a simple five-speed gearbox: within a gear the
 // engine speed climbs with the road speed and drops back when the next gear
-// takes over; standing, it idles and the throttle revs it; the nitro revs it
-// higher and plays its own loop. The skid follows the wheels' slip as the
-// skidmarks read it (forward slip over 0.5 or sideways slip over 0.25 while
-// moving), on grounded wheels only. The player's car is heard as is; an
+// takes over (with a short dip in loudness when pulling through it); off the
+// throttle it sinks below the loaded note and falls with the road speed,
+// coming down through the gears; standing, it idles and the throttle revs it;
+// the nitro revs it higher and plays its own loop. The skid follows the
+// wheels' slip as the skidmarks read it (forward slip over 0.5 or sideways
+// slip over 0.25 while moving), on grounded wheels only. The player's car is heard as is; an
 // opponent's sounds are placed at it (distance, pan, Doppler).
 #include <array>
 
@@ -20,6 +22,10 @@ namespace vehicle {
 
 // The gearbox: each gear's top speed as a share of the car's top speed.
 inline constexpr std::array<float, 5> kGearTops{0.2f, 0.38f, 0.56f, 0.76f, 1.0f};
+// Share of the rev range the note sinks by off the throttle.
+inline constexpr float kOverrunDrop = 0.12f;
+// Pitch of the engine loop at idle and at the limiter.
+inline constexpr float kIdlePitch = 0.6f, kLimiterPitch = 2.2f;
 
 struct EngineNote {
   int gear = 1;       // 1 … 5
@@ -51,6 +57,7 @@ class VehicleAudio : public kv::Component {
   float idleVolume = 0.35f;
   float rpmRiseSpeed = 2.2f;  // share of the rev range per second, up
   float rpmFallSpeed = 3.0f;  // and down (a gear change drops it at once)
+  float shiftDipSeconds = 0.1f;  // the engine quietens this long on an upshift under throttle
   float landingSpeed = 3;     // m/s downwards: slower touchdowns make no thump
   float scrapeSpeedChange = 2.5f;  // m/s of sideways or forward velocity change in a step
 
@@ -74,6 +81,7 @@ class VehicleAudio : public kv::Component {
   std::shared_ptr<kv::AudioClip> landingClip_, crashClip_, scrapeClip_;
   EngineNote note_;
   float rpm_ = 0;
+  float shiftDip_ = 0;
   float skid_ = 0;
   float airTime_ = 0, fallSpeed_ = 0;
   kv::Vec3 lastVelocity_{}, lastPosition_{};

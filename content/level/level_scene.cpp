@@ -112,6 +112,7 @@ void buildMegaRampCity(kv::Engine& e) {
   auto& pick = cp.AddComponent<kv::AudioSource>();
   pick.clip = namedClip("checkpoint");  // a chime over the whoosh of driving through
   checkpoints.pickAudioSource = &pick;
+  addMusic(e, "music_level");  // the driving track, looped under the player's music level
 
   CourseKit kit;
   kit.look = &look;

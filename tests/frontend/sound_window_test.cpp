@@ -32,6 +32,49 @@ struct Stretch {
   double rms() const { return std::sqrt((left * left + right * right) / 2); }
 };
 
+// The fundamental of a stretch of sound, in Hz, between `lowHz` and `highHz`:
+// the first lag at which the stretch best repeats itself (the cumulative mean
+// normalised difference of the pitch trackers), on the left side taken down
+// to a quarter of the rate.
+double fundamentalHz(const std::vector<float>& stereo, double lowHz, double highHz) {
+  constexpr int kDown = 4;
+  constexpr double kRate = 44100.0 / kDown;
+  std::vector<double> x;
+  for (std::size_t i = 0; i + 2 * kDown <= stereo.size(); i += 2 * kDown) {
+    double sum = 0;
+    for (int k = 0; k < kDown; ++k) sum += stereo[i + 2 * static_cast<std::size_t>(k)];
+    x.push_back(sum / kDown);
+  }
+  const auto minLag = static_cast<std::size_t>(kRate / highHz), maxLag = static_cast<std::size_t>(kRate / lowHz);
+  if (x.size() < 3 * maxLag / 2) return 0;
+  const std::size_t n = x.size() - maxLag;
+  std::vector<double> d(maxLag + 1, 0.0);
+  for (std::size_t lag = 1; lag <= maxLag; ++lag)
+    for (std::size_t i = 0; i < n; ++i) d[lag] += (x[i] - x[i + lag]) * (x[i] - x[i + lag]);
+  double running = 0, best = 1e9;
+  std::size_t bestLag = 0;
+  for (std::size_t lag = 1; lag <= maxLag; ++lag) {
+    running += d[lag];
+    const double m = running > 0 ? d[lag] * static_cast<double>(lag) / running : 1;
+    if (lag < minLag) continue;
+    if (m < best) best = m, bestLag = lag;
+    if (m < 0.2 && lag + 1 <= maxLag) {
+      // The bottom of the first dip under the threshold.
+      while (lag + 1 <= maxLag && d[lag + 1] < d[lag]) ++lag;
+      bestLag = lag;
+      break;
+    }
+  }
+  if (bestLag == 0) return 0;
+  // Between samples: a parabola through the dip.
+  double shift = 0;
+  if (bestLag > 1 && bestLag < maxLag) {
+    const double a = d[bestLag - 1], b = d[bestLag], c = d[bestLag + 1];
+    if (a - 2 * b + c > 0) shift = 0.5 * (a - c) / (a - 2 * b + c);
+  }
+  return kRate / (static_cast<double>(bestLag) + shift);
+}
+
 class SoundWindow : public ::testing::Test {
  protected:
   void open() {
@@ -62,15 +105,9 @@ class SoundWindow : public ::testing::Test {
   // The sound mixed from `from` to `to` (frames written when each was taken),
   // less the device's latency at the start.
   Stretch measure(std::size_t from, std::size_t to) const {
-    from += kLatencyFrames;
     Stretch s;
-    if (to <= from) return s;
-    std::vector<float> samples((to - from) * 2);
-    std::FILE* f = std::fopen(recording.c_str(), "rb");
-    if (!f) return s;
-    std::fseek(f, static_cast<long>(from * kFrameBytes), SEEK_SET);
-    const std::size_t got = std::fread(samples.data(), kFrameBytes, to - from, f);
-    std::fclose(f);
+    const std::vector<float> samples = recorded(from, to);
+    const std::size_t got = samples.size() / 2;
     double l = 0, r = 0;
     int crossings = 0;
     for (std::size_t i = 0; i < got; ++i) {
@@ -83,6 +120,31 @@ class SoundWindow : public ::testing::Test {
     s.right = std::sqrt(r / got);
     s.crossings = crossings * 44100.0 / got;
     return s;
+  }
+  // The stereo samples mixed from `from` to `to`, as `measure` takes them.
+  std::vector<float> recorded(std::size_t from, std::size_t to) const {
+    from += kLatencyFrames;
+    if (to <= from) return {};
+    std::vector<float> samples((to - from) * 2);
+    std::FILE* f = std::fopen(recording.c_str(), "rb");
+    if (!f) return {};
+    std::fseek(f, static_cast<long>(from * kFrameBytes), SEEK_SET);
+    const std::size_t got = std::fread(samples.data(), kFrameBytes, to - from, f);
+    std::fclose(f);
+    samples.resize(got * 2);
+    return samples;
+  }
+  // A car on a wide flat ground, heard from a camera beside it, with nothing
+  // but its engine to be heard.
+  void engineOnly() {
+    kv::Engine& e = world.engine();
+    auto& ground = e.createObject("Ground");
+    ground.layer = kv::layers::Ground;
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.AddComponent<kv::BoxCollider>().size = {4000, 1, 4000};
+    auto& ear = e.createObject("Ear");
+    ear.transform().setPosition({0, 1.5f, 0});
+    ear.AddComponent<kv::Camera>().depth = 10;
   }
   // Runs `seconds` and measures what they sounded like.
   Stretch listen(double seconds) {
@@ -204,6 +266,80 @@ TEST_F(SoundWindow, EngineSkidOpponentPassAndMuteAsRecorded) {
     window->audio().playNamed("click", 1);
     EXPECT_LT(listen(0.5).rms(), 1e-5);
   }
+}
+
+// The engine note as heard, against the road speed: full throttle from a
+// standstill up into top gear, then off the throttle. Each 0.2 s of sound
+// within one gear gives its fundamental (the engine loop's firing pulse is
+// 45 Hz at pitch 1), printed as the curve.
+TEST_F(SoundWindow, EngineNoteRisesInEachGearDropsAtEachShiftAndFallsWhenCoasting) {
+  KV_NEEDS_DISPLAY();
+  open();
+  if (!window->hasSound()) GTEST_SKIP() << "SDL has no disk audio driver here";
+  window->audio().waitForGeneratedSounds();
+  engineOnly();
+  kv::GameObject& player = vehicle::buildVehicle(world.engine(), {});
+  player.transform().setPositionAndRotation({0, 0.2f, 0}, kv::Quat::identity());
+  auto* car = player.GetComponent<vehicle::VehicleController>();
+  car->canControl = true;
+  car->externalControl = true;
+  vehicle::VehicleAudio& sound = *player.GetComponentInChildren<vehicle::VehicleAudio>();
+  for (auto* quiet : {&sound.windSource, &sound.skidSource, &sound.nitroSource, &sound.impactSource})
+    (*quiet)->mute = true;
+  run(0.8);
+
+  struct Point {
+    float speed;
+    int gear;
+    bool throttle;
+    float pitch;  // asked of the engine loop at the end of the stretch
+    double hz;    // heard
+  };
+  std::vector<Point> curve;
+  auto listenAt = [&](bool throttle) {
+    car->input = {throttle ? 1.0f : 0.0f, 0, 0, 0, false};
+    const int gear = sound.note().gear;
+    const std::size_t from = framesWritten();
+    run(0.2);
+    if (sound.note().gear != gear) return;  // a shift within: neither gear's
+    curve.push_back({car->speed(), gear, throttle, sound.note().pitch, fundamentalHz(recorded(from, framesWritten()), 20, 150)});
+  };
+  double topGearSince = -1;
+  for (int i = 0; i < 80 && (topGearSince < 0 || world->time().time < topGearSince + 1.5); ++i) {
+    listenAt(true);
+    if (topGearSince < 0 && sound.note().gear == 5) topGearSince = world->time().time;
+  }
+  ASSERT_EQ(sound.note().gear, 5) << "never reached top gear";
+  for (int i = 0; i < 12; ++i) listenAt(false);
+
+  std::printf("speed m/s  gear  throttle  pitch asked  heard Hz  heard pitch\n");
+  for (const Point& p : curve)
+    std::printf("%8.1f  %4d  %8s  %11.2f  %8.1f  %11.2f\n", p.speed, p.gear, p.throttle ? "on" : "off", p.pitch, p.hz,
+                p.hz / 45);
+  // What is heard is the note asked for (the first stretch revs up from idle).
+  for (std::size_t i = 1; i < curve.size(); ++i)
+    EXPECT_NEAR(curve[i].hz / 45, curve[i].pitch, 0.15 * curve[i].pitch)
+        << "heard " << curve[i].hz << " Hz at " << curve[i].speed << " m/s";
+
+  auto loaded = [&](int gear) {
+    std::vector<Point> in;
+    for (const Point& p : curve)
+      if (p.throttle && p.gear == gear) in.push_back(p);
+    return in;
+  };
+  for (int gear = 2; gear <= 5; ++gear) {
+    const auto in = loaded(gear);
+    ASSERT_GE(in.size(), 3u) << "gear " << gear;
+    EXPECT_GT(in.back().hz, in.front().hz * 1.08) << "rises with the speed in gear " << gear;
+    EXPECT_LT(in.front().hz, loaded(gear - 1).back().hz * 0.9) << "drops at the shift into gear " << gear;
+  }
+  std::vector<Point> coasting;
+  for (const Point& p : curve)
+    if (!p.throttle) coasting.push_back(p);
+  ASSERT_GE(coasting.size(), 8u);
+  EXPECT_LT(coasting.front().hz, loaded(5).back().hz * 0.92) << "sinks when the throttle is let go";
+  EXPECT_LT(coasting.back().hz, coasting.front().hz) << "falls with the speed while coasting";
+  EXPECT_LT(coasting.back().speed, coasting.front().speed);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ TEST(EngineNote, ClimbsWithinAGearAndDropsBackOnEachShift) {
   EXPECT_EQ(targetRpm(0, top, 1, 0, false), 0);
   EXPECT_NEAR(targetRpm(0, top, 1, 1, false), 0.55f, 1e-5f);
   EXPECT_GT(targetRpm(0.7f * top, top, 4, 1, true), targetRpm(0.7f * top, top, 4, 1, false));
+  EXPECT_LT(targetRpm(0.7f * top, top, 4, 0, false), targetRpm(0.7f * top, top, 4, 1, false) - 0.1f)
+      << "coasting, the note sinks below the loaded one";
   EXPECT_LT(noteFor(1, 0, 0, false).pitch, noteFor(1, 0.5f, 0, false).pitch);
   EXPECT_LT(noteFor(1, 0.5f, 0, false).volume, noteFor(1, 0.5f, 1, false).volume) << "louder on the throttle";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/level/scene_parts.h"
+#include "engine/audio/audio.h"
 #include "game/play/course_triggers.h"
 #include "game/play/ready_to_go.h"
 #include "tests/content/level/level_run.h"
@@ -173,4 +174,21 @@ TEST(LevelScene, GeneratedTexturesHaveTheirPixels) {
     EXPECT_EQ(t->rgba.size(), static_cast<std::size_t>(t->width * t->height * 4)) << t->name;
   }
   EXPECT_NE(lm.greenCheckPointMaterial->color, kv::Color::white());
+}
+
+TEST(LevelScene, EveryModePlaysTheDrivingMusicLoopedUnderTheMusicLevel) {
+  for (GAME_MODES mode : {GAME_MODES::LEVEL, GAME_MODES::MEGA, GAME_MODES::FREE}) {
+    SCOPED_TRACE(toString(mode));
+    LevelRun run;
+    run.enter(mode, 2, false);
+    run.seconds(0.5);
+    std::vector<kv::AudioSource*> music;
+    for (kv::AudioSource* s : run.engine().findObjectsOfType<kv::AudioSource>())
+      if (s->group == kv::AudioGroup::Music) music.push_back(s);
+    ASSERT_EQ(music.size(), 1u);
+    ASSERT_TRUE(music[0]->clip);
+    EXPECT_EQ(music[0]->clip->name, "music_level");
+    EXPECT_TRUE(music[0]->loop);
+    EXPECT_TRUE(music[0]->isPlaying());
+  }
 }
