@@ -29,7 +29,6 @@ class GameOverMenuManager : public kv::Component {
   kv::List<kv::Ref<kv::Image>> starsList;
   kv::List<std::shared_ptr<kv::Texture>> starsSpriteList;  // 0: earned, 1: empty
   std::int32_t lastLevel = 0;
-  bool lastLevelMega_ = false;  // lastLevel is a mega level
   kv::Ref<kv::GameObject> GameOverMenu;
   kv::Ref<kv::GameObject> ViewAdvertisment;
 
@@ -56,6 +55,7 @@ class GameOverMenuManager : public kv::Component {
   static std::string FloatToTime(float toConvert, const std::string& format);
 
  private:
+  bool lastLevelMega_ = false;  // lastLevel is a mega level (its stars follow the career ones)
   kv::Routine fillStars();
   void sendEvent(const std::string& name, const std::map<std::string, std::string>& params = {});
 };
