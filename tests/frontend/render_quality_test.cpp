@@ -34,11 +34,11 @@ TEST(RenderScaleControl, SlowFramesLowerTheScaleFastOnesRaiseItWithinTheRange) {
   RenderScaleControl c(0.010, 4);
   c.setRange(0.5f, 1.0f);
   EXPECT_EQ(c.scale(), 1.0f);
-  // Drawing time follows the pixel count: 40 ms at full size.
+  // Drawing time follows the pixel count: 50 ms at full size.
   auto run = [&](double fullCost, int frames) {
     for (int i = 0; i < frames; ++i) c.update(fullCost * c.scale() * c.scale());
   };
-  run(0.040, 200);
+  run(0.050, 200);
   EXPECT_EQ(c.scale(), 0.5f) << "held at the bottom of the range";
   run(0.016, 200);
   EXPECT_GT(c.scale(), 0.65f);
@@ -52,6 +52,35 @@ TEST(RenderScaleControl, SlowFramesLowerTheScaleFastOnesRaiseItWithinTheRange) {
   c.setRange(1, 1);
   run(0.080, 100);
   EXPECT_EQ(c.scale(), 1.0f) << "a fixed range never moves";
+}
+
+// Below full size the picture is also stretched over the window, at a cost
+// of its own: where that cost eats what the smaller picture saves, the
+// control draws at full size; where the pixels dominate it goes down as far
+// as it must. Either way it settles and stays.
+TEST(RenderScaleControl, TheStretchCountsAgainstTheSmallerPicture) {
+  struct Case {
+    const char* what;
+    double pixels, stretch;  // seconds at full size; seconds of the stretch
+    float settles;
+  };
+  const Case cases[] = {
+      {"the stretch costs as much as the pixels it saves", 0.010, 0.008, 1.0f},
+      {"the pixels dominate", 0.030, 0.002, 0.5f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    RenderScaleControl c(0.0055, 12);
+    c.setRange(0.5f, 1.0f);
+    auto cost = [&] { return 0.002 + k.pixels * c.scale() * c.scale() + (c.scale() < 1 ? k.stretch : 0); };
+    for (int i = 0; i < 600; ++i) c.update(cost());
+    EXPECT_EQ(c.scale(), k.settles);
+    for (int i = 0; i < 3000; ++i) {
+      c.update(cost());
+      // Measurements go stale and are taken again, but the picture keeps the scale.
+      if (c.scale() != k.settles && i % 100 == 0) ADD_FAILURE() << "moved to " << c.scale() << " at frame " << i;
+    }
+  }
 }
 
 }  // namespace
