@@ -217,6 +217,26 @@ kv::GameObject& beacon(kv::Engine& e, kv::GameObject& gate, float floor, const L
   return go;
 }
 
+// Posts and an arch stouter than any lamp post across a gate `width` wide
+// standing on `floor` (in the gate's space), lit while the arrow points at
+// the gate; a beacon of light then stands in it, taller than the city. The
+// arch is the last of the lights' lamps.
+GateLights& gateFrame(kv::Engine& e, kv::GameObject& go, float width, float floor, const LevelLook& look) {
+  const float half = width / 2;
+  auto& lights = go.AddComponent<GateLights>();
+  lights.lit = look.gateLit;
+  lights.dim = look.gateDim;
+  for (float side : {-1.0f, 1.0f})
+    lights.lamps.emplace_back(part(e, go, side < 0 ? "PostL" : "PostR", {side * half, floor + 3.7f, 0},
+                                   {0.8f, 7.4f, 0.8f}, kv::PrimitiveType::Cube, look.gateDim)
+                                  .GetComponent<kv::MeshRenderer>());
+  auto& arch = part(e, go, "Arch", {0, floor + 7.6f, 0}, {width + 0.8f, 0.9f, 0.8f}, kv::PrimitiveType::Cube,
+                    look.gateDim);
+  lights.lamps.emplace_back(arch.GetComponent<kv::MeshRenderer>());
+  lights.beacon = &beacon(e, go, floor, look);
+  return lights;
+}
+
 // The chain: each checkpoint opens the next; the last one finishes when the
 // course ends at a checkpoint.
 void buildCheckpoints(kv::Engine& e, kv::GameObject& root, const Course& c, const LevelLook& look) {
@@ -235,24 +255,12 @@ void buildCheckpoints(kv::Engine& e, kv::GameObject& root, const Course& c, cons
     } else {
       triggerBox(go, {p.width, 8, 3}, {0, 4, 0});
     }
-    // Posts and arch stouter than any lamp post, lit while this is the next
-    // checkpoint; a beacon of light then stands in it, taller than the city.
-    const float half = p.width / 2;
-    auto& lights = go.AddComponent<GateLights>();
-    lights.lit = look.gateLit;
-    lights.dim = look.gateDim;
-    for (float side : {-1.0f, 1.0f})
-      lights.lamps.emplace_back(part(e, go, side < 0 ? "PostL" : "PostR", {side * half, 3.7f, 0}, {0.8f, 7.4f, 0.8f},
-                                     kv::PrimitiveType::Cube, look.gateDim)
-                                    .GetComponent<kv::MeshRenderer>());
-    auto& arch = part(e, go, "Arch", {0, 7.6f, 0}, {p.width + 0.8f, 0.9f, 0.8f}, kv::PrimitiveType::Cube, look.gateDim);
-    lights.lamps.emplace_back(arch.GetComponent<kv::MeshRenderer>());
-    arches.push_back(&arch);
+    auto& lights = gateFrame(e, go, p.width, 0, look);
+    arches.push_back(&lights.lamps.back()->gameObject());
     auto& cp = go.AddComponent<CheckPoint>();
     auto& target = e.createObject("Target", &go);
     target.transform().setLocalPosition({0, 0.3f, 0});
     cp.target = &target;
-    lights.beacon = &beacon(e, go, 0, look);
     lights.target = &target;
     cp.isStartPoint = i == 0;
     chain.push_back(&cp);
@@ -376,6 +384,11 @@ void buildLapRace(kv::Engine& e, kv::GameObject& root, const LapRace& lap, Level
     return at;
   };
   controller.lineResetPoint = &foot(counter, lap.counter);
+  // The guide arrow goes round the lap: the lap counter just past the line
+  // (it stands as a gate), each sector gate, the counter again.
+  auto& guide = line.AddComponent<LapGuide>();
+  guide.lineTarget = controller.lineResetPoint;
+  gateFrame(e, counter, lap.counter.size.x, -lap.counter.size.y / 2, look).target = guide.lineTarget;
   controller.sectorCount = static_cast<std::int32_t>(lap.sectors.size());
   for (std::size_t k = 0; k < lap.sectors.size(); ++k) {
     const Volume& v = lap.sectors[k];
@@ -384,6 +397,8 @@ void buildLapRace(kv::Engine& e, kv::GameObject& root, const LapRace& lap, Level
     auto& sector = gate.AddComponent<LapSector>();
     sector.order = static_cast<std::int32_t>(k);
     sector.target = &foot(gate, v);
+    gateFrame(e, gate, v.size.x, -v.size.y / 2, look).target = sector.target;
+    guide.sectorTargets.push_back(sector.target);
   }
 
   auto& checker = object(e, root, "ApproachChecker", lap.checker.pos, yaw(lap.checker.heading));

@@ -1,5 +1,7 @@
 #include "game/play/finish_line.h"
 
+#include <algorithm>
+
 #include "game/play/check_point.h"
 #include "game/play/health_kit.h"
 #include "game/play/hud_menu_manager.h"
@@ -54,6 +56,17 @@ void FinishLineController::sectorPassed(int order, kv::GameObject* resetAt) {
 void LapSector::OnTriggerEnter(kv::Collider& other) {
   if (!other.gameObject().CompareTag("PlayerCollider")) return;
   if (FinishLineController* line = FinishLineController::instance.getIfAlive()) line->sectorPassed(order, target.getIfAlive());
+}
+
+void LapGuide::Update() {
+  CheckPointController* arrow = CheckPointController::instance.getIfAlive();
+  FinishLineController* line = FinishLineController::instance.getIfAlive();
+  LevelsManager* levels = LevelsManager::instance.getIfAlive();
+  if (!arrow || !line || !levels) return;
+  const auto next = static_cast<std::size_t>(std::max(line->nextSector, 0));
+  const bool toLine = levels->PlayerLaps == 0 || line->lapDriven() || next >= sectorTargets.size();
+  kv::GameObject* aim = toLine ? lineTarget.getIfAlive() : sectorTargets[next].getIfAlive();
+  if (aim && arrow->targetCheckPoint.getIfAlive() != aim) arrow->targetCheckPoint = aim;
 }
 
 void FinishPointMechanism::OnTriggerEnter(kv::Collider& other) {

@@ -6,6 +6,8 @@
 // make the player drive it: a lap counts only once every gate was passed in
 // order since the line was last crossed, and a reset returns the car to the
 // last gate it passed.
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 
@@ -47,6 +49,17 @@ class LapSector : public kv::Component {
   kv::Ref<kv::GameObject> target;  // the reset point at this gate
 
   void OnTriggerEnter(kv::Collider& other) override;
+};
+
+// Points the guide arrow round a lap race (through the checkpoint
+// controller's target): at the line until the start is crossed, then at each
+// sector gate in turn, then at the line again.
+class LapGuide : public kv::Component {
+ public:
+  std::vector<kv::Ref<kv::GameObject>> sectorTargets;  // by order round the lap
+  kv::Ref<kv::GameObject> lineTarget;
+
+  void Update() override;
 };
 
 class FinishPointMechanism : public kv::Component {

@@ -48,6 +48,17 @@ std::vector<Vec3> samples(const MeshRenderer& r, int count) {
   return out;
 }
 
+// The corners of a drawn primitive part's box.
+std::vector<Vec3> corners(const MeshRenderer& r) {
+  const auto* filter = r.gameObject().GetComponent<MeshFilter>();
+  const float halfY = filter && filter->primitive == PrimitiveType::Cylinder ? 1.0f : 0.5f;
+  std::vector<Vec3> out;
+  for (float x : {-0.5f, 0.5f})
+    for (float y : {-halfY, halfY})
+      for (float z : {-0.5f, 0.5f}) out.push_back(r.transform().transformPoint({x, y, z}));
+  return out;
+}
+
 }  // namespace
 
 bool GateView::hidden(Engine& e, Vec3 from, Vec3 to) const {
@@ -108,11 +119,14 @@ GateSight GateView::look(Engine& e) {
     const auto* filter = r->gameObject().GetComponent<MeshFilter>();
     if (!r->enabled() || !filter || filter->primitive == PrimitiveType::None) continue;  // the ground plate
     const bool beacon = r->gameObject().name == "Beacon";
+    if (!beacon)
+      for (const Vec3& p : corners(*r))
+        if (cam.inverseTransformDirection(p - eye).z > 0.3f) {
+          const Projection s = project(cam, camera->fieldOfView, aspect_, p);
+          lo = std::min(lo, s.py), hi = std::max(hi, s.py);
+        }
     for (const Vec3& p : samples(*r, beacon ? 12 : 5)) {
       const Projection s = project(cam, camera->fieldOfView, aspect_, p);
-      if (s.inView || cam.inverseTransformDirection(p - eye).z > 0.3f) {
-        if (!beacon) lo = std::min(lo, s.py), hi = std::max(hi, s.py);
-      }
       if (!s.inView) continue;
       out.onScreen = true;
       if (hidden(e, eye, p)) continue;

@@ -1,8 +1,8 @@
 // The way on can be seen from the driving camera: along the autopilot's
-// drive of every course, sampled every 0.1 s of play from the first
-// checkpoint on, the gate the guide arrow points at is on the screen, not
-// hidden and large enough to read (GateView), or else the arrow is drawn and
-// seen. Prints the shares per course; where the gate is not seen it is out
+// drive of every course, sampled every 0.1 s of play from the first gate on
+// (a checkpoint passed, a lap race's start crossed), the gate the guide
+// arrow points at is on the screen, not hidden and large enough to read
+// (GateView), or else the arrow is drawn and seen. Prints the shares per course; where the gate is not seen it is out
 // of the view (beside or behind the car on a bend), hardly ever behind
 // anything.
 #include <gtest/gtest.h>
@@ -22,11 +22,11 @@ struct Shares {
   double eitherShare() const { return samples ? 100.0 * either / samples : 100; }
 };
 
-int passedCheckpoints(kv::Engine& e) {
-  int n = 0;
+// The first gate is behind the car: a checkpoint passed, or a lap race's start crossed.
+bool pastTheFirstGate(kv::Engine& e) {
   for (CheckPoint* c : e.findObjectsOfType<CheckPoint>(true))
-    if (!c->gameObject().activeSelf()) ++n;
-  return n;
+    if (!c->gameObject().activeSelf()) return true;
+  return LevelsManager::instance && LevelsManager::instance->PlayerLaps > 0;
 }
 
 Shares watch(GAME_MODES mode, int level, float aspect) {
@@ -38,7 +38,7 @@ Shares watch(GAME_MODES mode, int level, float aspect) {
   run.until(
       [&] {
         kv::Engine& e = run.engine();
-        if (!MConstants::isGameStarted || MConstants::isGameOver || passedCheckpoints(e) < 1) return run.resultShown();
+        if (!MConstants::isGameStarted || MConstants::isGameOver || !pastTheFirstGate(e)) return run.resultShown();
         if (e.time().time + 1e-9 < next) return false;
         next = e.time().time + 0.1;
         const level_test::GateSight sight = view.look(e);
@@ -115,7 +115,7 @@ TEST(Visibility, TheWayOnShowsFromTheDrivingCameraOnEveryCourse) {
     courses.push_back({GAME_MODES::MEGA, static_cast<int>(i + 1), &content.mega[i]});
   for (const Course& c : courses) {
     const char* kind = c.mode == GAME_MODES::MEGA ? "mega" : "career";
-    if (c.data->checkpoints.empty()) {
+    if (c.data->checkpoints.empty() && !c.data->lapRace) {
       std::printf("%s %2d %-14s no checkpoints: nothing to point at\n", kind, c.level, c.data->name.c_str());
       continue;
     }

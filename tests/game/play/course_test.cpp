@@ -513,6 +513,34 @@ TEST(LapRace, ALapCountsOnlyThroughEverySectorGateInOrder) {
   EXPECT_TRUE(race.m.resultShown());
 }
 
+TEST(LapRace, TheArrowGoesToTheLineThenRoundTheSectorGatesInOrder) {
+  LapRaceLevel race(false, 2);
+  auto& l = race.l;
+  auto& v = race.v;
+  auto& guide = l.line->gameObject().AddComponent<LapGuide>();
+  guide.lineTarget = l.line->lineResetPoint;
+  for (LapSector* s : l.sectors) guide.sectorTargets.push_back(s->target);
+  kv::Ref<kv::GameObject>& arrow = race.m.s.checkpoints->targetCheckPoint;
+  auto step = [&] { race.m.frames(1); return arrow.get(); };
+  auto cross = [&] {
+    l.checker->OnTriggerEnter(*v.playerCabin);
+    l.line->OnTriggerEnter(*v.playerCabin);
+    l.counter->OnTriggerEnter(*v.playerCabin);
+  };
+  auto pass = [&](int k) { l.sectors[static_cast<std::size_t>(k)]->OnTriggerEnter(*v.playerCabin); };
+  EXPECT_EQ(step(), l.line->lineResetPoint.get()) << "before the start";
+  cross();
+  EXPECT_EQ(step(), l.sectors[0]->target.get());
+  pass(1);  // out of order: still the first
+  EXPECT_EQ(step(), l.sectors[0]->target.get());
+  pass(0);
+  EXPECT_EQ(step(), l.sectors[1]->target.get());
+  pass(1);
+  EXPECT_EQ(step(), l.line->lineResetPoint.get()) << "the lap driven: back to the line";
+  cross();
+  EXPECT_EQ(step(), l.sectors[0]->target.get());
+}
+
 TEST(LapRace, CountingVolumeIgnoresAnInvalidCrossing) {
   LapRaceLevel race(true);
   auto& l = race.l;
