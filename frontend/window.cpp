@@ -258,6 +258,9 @@ void Window::handle(const SDL_Event& e) {
         for (const auto& [button, key] : heldButtons_)
           if (key != kv::Key::Unknown) engine_.input().releaseKey(key);
         heldButtons_.clear();
+        // Another pad still plugged in takes over.
+        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+          if (SDL_JoystickGetDeviceInstanceID(i) != e.cdevice.which) openController(i);
       }
       break;
     case SDL_CONTROLLERBUTTONDOWN: handleControllerButton(e.cbutton.button, true); break;
