@@ -155,7 +155,7 @@ TEST(Report, ABrowserShowsThePopulationsFigures) {
   const std::string shot = std::string(KORVATH_BUILD_DIR) + "/collector-report.png";
   std::filesystem::remove(shot);
   auto args = chromium(work + "/profile-shot");
-  args.insert(args.end(), {"--window-size=1280,2600", "--screenshot=" + shot, url});
+  args.insert(args.end(), {"--window-size=1280,3200", "--screenshot=" + shot, url});
   run(args, work + "/shot.txt");
   EXPECT_GT(std::filesystem::exists(shot) ? std::filesystem::file_size(shot) : 0, 20000u) << shot;
 

@@ -114,7 +114,7 @@ TEST(Store, AStoreThatIsDownGets503AndTheBatchIsTakenWhenItIsBack) {
 TEST(Store, OneQueueSendingTooOftenIsToldToComeBackLater) {
   SKIP_WITHOUT_CLICKHOUSE();
   collector::ServiceConfig config;
-  config.requestsPerSecondPerQueue = 0.5;
+  config.requestsPerSecondPerQueue = 0.01;
   config.requestBurstPerQueue = 3;
   InProcessCollector c(sharedStore().url(), testDatabase(), config);
   int ok = 0, later = 0;
