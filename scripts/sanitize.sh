@@ -19,7 +19,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVATH_SANITIZE="$kind
 cmake --build "$dir" -j "${KORVATH_JOBS:-$(nproc)}"
 supp="$PWD/scripts/sanitizers"
 # The suppressions name only the system's graphics, sound and desktop
-# libraries (Mesa, X, SDL's helpers), never code of ours.
+# libraries (Mesa, X, SDL's helpers) and the HTTP library, never code of ours.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

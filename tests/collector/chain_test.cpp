@@ -161,7 +161,7 @@ TEST(Chain, EveryEventIsStoredOnceThroughKillsAndRestarts) {
     std::filesystem::create_directories(games[i].dir);
   }
 
-  std::atomic<int> playing{0};
+  std::atomic<int> playing{static_cast<int>(simulated.size() + games.size())};
   int collectorKills = 0, storeStops = 0;
   // It stops when all have delivered, and at the latest after 15 s (the
   // last installation starts making its events at 8 s).
@@ -198,7 +198,6 @@ TEST(Chain, EveryEventIsStoredOnceThroughKillsAndRestarts) {
   });
 
   std::vector<std::thread> players;
-  playing = static_cast<int>(simulated.size() + games.size());
   // Installations come one after another over some seconds, as on a network.
   for (std::size_t i = 0; i < simulated.size(); ++i)
     players.emplace_back([&playing, &url, one = &simulated[i], i, r = std::mt19937(rng())] {
