@@ -7,6 +7,8 @@
 
 namespace kv {
 
+int Physics::libraryVersion() { return btGetVersion(); }
+
 unsigned chainRevision(const GameObject& go) {
   unsigned s = 0;
   for (const GameObject* o = &go; o; o = o->parent()) s += o->transform().revision();

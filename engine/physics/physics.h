@@ -43,6 +43,9 @@ class PhysicsStepListener {
 
 class Physics : public EngineSystem {
  public:
+  // The physics library's version (e.g. 324 for 3.24): its arithmetic is the
+  // simulation's.
+  static int libraryVersion();
   explicit Physics(Engine& engine);
   ~Physics() override;
   static Physics& of(Engine& engine) { return engine.system<Physics>(); }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/physics/physics.h"
+
 namespace replay {
 
 namespace {
@@ -201,9 +203,9 @@ bool readHeader(Reader& r, ReplayHeader& h, std::uint16_t format) {
   return r.ok();
 }
 
-// The compiler and its version, the architecture, and the contraction the
-// build was told to use (the build system passes it on), with the fused
-// multiply-add the target has when contraction is on.
+// The compiler and its version, the physics library's, the architecture, and
+// the contraction the build was told to use (the build system passes it on),
+// with the fused multiply-add the target has when contraction is on.
 std::string describeBuild() {
   std::string s;
 #if defined(__clang__)
@@ -213,6 +215,8 @@ std::string describeBuild() {
 #else
   s = "unknown compiler";
 #endif
+  const int physics = kv::Physics::libraryVersion();
+  s += "; physics " + std::to_string(physics / 100) + "." + std::to_string(physics % 100);
 #if defined(__x86_64__)
   s += "; x86_64";
 #elif defined(__aarch64__)

@@ -74,7 +74,7 @@ struct Decision {
 };
 
 // What the simulation's arithmetic depends on in this build: the compiler,
-// the floating-point contraction and the architecture. A recording made by
+// the physics library, the floating-point contraction and the architecture. A recording made by
 // a build that says otherwise does not rerun step for step here.
 const std::string& simulationBuild();
 
