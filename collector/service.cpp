@@ -127,7 +127,10 @@ void Service::routes() {
   s.Post("/events", postBatch);
 
   auto report = [this](bool html) {
-    return [this, html](const httplib::Request&, httplib::Response& res) {
+    return [this, html](const httplib::Request& req, httplib::Response& res) {
+      const bool local = req.remote_addr == "127.0.0.1" || req.remote_addr == "::1";
+      if (!local && !config_.reportFromAnywhere)
+        return error(res, 403, "the report is served to this machine only");
       Store store(config_.storeUrl, config_.layout.database, config_.storeTimeoutSeconds * 3);
       const ReportResult r = runReport(store, report_);
       if (!r.ok) {

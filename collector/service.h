@@ -6,6 +6,8 @@
 //                 this queue sends too often): send it again later.
 //   GET /report       the designers' report (HTML)
 //   GET /report.json  the report's figures as JSON
+//                     (both to requests from 127.0.0.1 or ::1 only, unless
+//                     reportFromAnywhere: 403 otherwise)
 // Answers are JSON: {"stored": n, "rejected": [{"index", "seq", "reason"}]}
 // or {"error": "<what is wrong>"}. A batch is checked as a whole and event by
 // event: the events that pass are stored and acknowledged even when others
@@ -51,6 +53,9 @@ struct ServiceConfig {
   int writers = 2;
   double insertIntervalSeconds = 0.05;
   double storeTimeoutSeconds = 10;
+  // The report shows every installation's play: by default it is served to
+  // this machine's own address only, whatever address the batches come to.
+  bool reportFromAnywhere = false;
 };
 
 struct ServiceCounters {

@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
   app.add_option("--insert-interval", config.insertIntervalSeconds,
                  "Seconds between a writer's inserts, gathering the batches that arrive meanwhile (default 0.05)")
       ->check(CLI::Range(0.0, 10.0));
+  app.add_flag("--report-from-anywhere", config.reportFromAnywhere,
+               "Serve /report and /report.json to any address, not only to this machine's own");
   app.add_option("--log-file", logFile, "Also append the log to this file");
   app.add_option("--log-level", logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "warn", "error", "off"}));

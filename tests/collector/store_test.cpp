@@ -3,7 +3,10 @@
 // the batch is taken once it is back, and one queue cannot crowd out others.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +133,40 @@ TEST(Store, OneQueueSendingTooOftenIsToldToComeBackLater) {
   EXPECT_EQ(ok, 3);
   EXPECT_EQ(later, 2);
   EXPECT_EQ(c.post(batchOf("calm", eventJson(1))).status, 200);
+}
+
+// An HTTP GET sent from another loopback address than 127.0.0.1; the status.
+int getFrom(const char* source, int port, const std::string& path) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{}, to{};
+  from.sin_family = to.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  int status = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+      connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+      char reply[64] = {};
+      if (read(s, reply, sizeof reply - 1) > 12) status = std::atoi(reply + 9);  // "HTTP/1.1 200"
+    }
+  }
+  close(s);
+  return status;
+}
+
+TEST(Store, TheReportIsServedToThisMachineOnlyUnlessAllowed) {
+  SKIP_WITHOUT_CLICKHOUSE();
+  InProcessCollector local(sharedStore().url(), testDatabase());
+  const int port = local.service->port();
+  EXPECT_EQ(getFrom("127.0.0.1", port, "/report.json"), 200);
+  EXPECT_EQ(getFrom("127.0.0.2", port, "/report.json"), 403);
+  EXPECT_EQ(getFrom("127.0.0.2", port, "/report"), 403);
+  collector::ServiceConfig config;
+  config.reportFromAnywhere = true;
+  InProcessCollector open(sharedStore().url(), testDatabase(), config);
+  EXPECT_EQ(getFrom("127.0.0.2", open.service->port(), "/report.json"), 200);
 }
 
 // scripts/run-collector.sh: one line once both take requests, then the
