@@ -6,6 +6,7 @@
 #include "content/level/level_ui.h"
 #include "content/ui/ui_builder.h"
 #include "game/play/hud_menu_manager.h"
+#include "game/play/ready_to_go.h"
 #include "game/play/vehicle_spawner.h"
 #include "vehicle/mobile_buttons.h"
 
@@ -87,6 +88,7 @@ DesktopKeys& buildDesktopKeys(kv::Engine& e, LevelUi& ui, VehicleSpawner& spawne
   keys.pauseMenu = ui.pauseRoot;
   keys.resumeButton = ui.resumeButton;
   keys.controls = &overlay;
+  keys.startSequence = ui.ready;
   keys.drivingButtons = &buttons;
   if (ui.controlsButton) ui.controlsButton->addListener(overlay, "Show");
   return keys;

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "game/menus/back_keys.h"
 #include "game/play/hud_menu_manager.h"
+#include "game/play/ready_to_go.h"
+#include "game/replay/replay_recorder.h"
 #include "game/play/vehicle_spawner.h"
 #include "game/state/mconstants.h"
 #include "vehicle/mobile_buttons.h"
@@ -30,9 +33,14 @@ bool DesktopKeys::dialogUp() const {
   return up(h->reviveMenu) || up(h->gameOverMenu);
 }
 
-// Esc closes what is open on top first: the overlay, then the pause menu.
-// A run is never left by this key; the pause menu's own control does that.
+// Esc closes what is open on top first: the leave question, the overlay,
+// then the pause menu. A run is never left by this key; the pause menu's own
+// control does that.
 void DesktopKeys::pauseKey() {
+  if (BackController* back = backKey.getIfAlive(); back && back->asking()) {
+    back->Stay();
+    return;
+  }
   if (auto* overlay = controls.getIfAlive(); overlay && overlay->shown()) {
     overlay->Hide();
     return;
@@ -59,6 +67,24 @@ void DesktopKeys::drivingInput() {
       buttons->setDrivenByKeys(false);
 }
 
+// The story plays on a delayed start; any key but the back, pause and
+// function keys (a controller's A, X and Y arrive as keys) or a click starts
+// it now instead.
+void DesktopKeys::skipStory() {
+  ReadyToGO* ready = startSequence.getIfAlive();
+  if (!ready || !ready->storyPlaying()) return;
+  // A replay being watched skips where its recording did, not on the viewer's keys.
+  if (const ReplayRecorder* r = ReplayRecorder::instance.getIfAlive(); r && r->mode() != ReplayRecorder::Mode::Record)
+    return;
+  const kv::Input& in = engine().input();
+  bool pressed = false;
+  for (int k = static_cast<int>(kv::Key::Return); k <= static_cast<int>(kv::Key::Num9); ++k)
+    pressed = pressed || (k != static_cast<int>(kv::Key::Backspace) && in.GetKeyDown(static_cast<kv::Key>(k)));
+  for (const kv::Touch& t : in.touches()) pressed = pressed || t.phase == kv::TouchPhase::Began;
+  if (!pressed || (pauseMenu && pauseMenu->activeInHierarchy())) return;
+  ready->SkipStory();
+}
+
 void DesktopKeys::Update() {
   const kv::Input& in = engine().input();
   if (in.GetKeyDown(kv::Key::Pause)) pauseKey();
@@ -67,6 +93,7 @@ void DesktopKeys::Update() {
   // The same as tapping the prompt, and only while it asks for it.
   if (in.GetKeyDown(kv::Key::R) && resetPromptUp())
     if (auto* prompt = resetPrompt.getIfAlive()) prompt->press();
+  skipStory();
   drivingInput();
 }
 

@@ -201,8 +201,9 @@ void buildMegaRampCity(kv::Engine& e) {
   spawner.PlayerFollower = &follower;
   bindSpawner(ui, spawner);
 
-  e.createObject("BackKey").AddComponent<BackController>();
-  buildDesktopKeys(e, ui, spawner, buildControlsOverlay(e), buttons);
+  auto& back = e.createObject("BackKey").AddComponent<BackController>();
+  bindBackKey(ui, back);
+  buildDesktopKeys(e, ui, spawner, buildControlsOverlay(e), buttons).backKey = &back;
   buildHudGuides(e, ui, buttons);
 
   SceneEffectsKit effects;

@@ -3,6 +3,7 @@
 #include "content/level/scene_parts.h"
 #include "content/ui/ui_builder.h"
 #include "game/ads/custom_native_controller.h"
+#include "game/menus/back_keys.h"
 #include "game/play/course_triggers.h"
 #include "game/play/game_over_menu_manager.h"
 #include "game/play/hud_menu_manager.h"
@@ -80,8 +81,10 @@ void buildHud(kv::Engine& e, const LevelLook& look, const MissionText& mission, 
   auto& black = ui::panel(e, hud, "BlackImage", fill(), kv::Color::black(), 0);
   black.gameObject().SetActive(false);
   out.ready->blackImage = &black.gameObject();
-  out.ready->TextArray.push_back(
-      &ui::label(e, hud, "ReadyCaption", centered(0, 130, 700, 90), "GET READY", 72, pal::accent).gameObject());
+  auto& caption = ui::label(e, hud, "ReadyCaption", centered(0, 130, 700, 90), "GET READY", 72, pal::accent);
+  // What the card waits for: a key skips the story (or it ends by itself).
+  ui::label(e, caption.gameObject(), "PressAnyKey", at(0.5f, 0, 0, -26, 600, 40), "Press any key", 30, pal::text);
+  out.ready->TextArray.push_back(&caption.gameObject());
   auto& info = ui::panel(e, hud, "MissionInfo", centered(0, -160, 760, 200), pal::panel, 18);
   ui::label(e, info.gameObject(), "Title", at(0.5f, 1, 0, -40, 720, 50), mission.title, 36, pal::accent);
   ui::label(e, info.gameObject(), "Briefing", at(0.5f, 0.5f, 0, -20, 720, 110), mission.briefing, 26, pal::text);
@@ -237,6 +240,16 @@ void buildRevive(kv::Engine& e, LevelUi& out) {
   out.reviveRoot = &root;
 }
 
+void buildLeaveConfirm(kv::Engine& e, LevelUi& out) {
+  auto& root = ui::canvas(e, "LeaveConfirm", 35);
+  auto& box = dialog(e, root, "Panel", 620, 320, "LEAVE THE RUN?");
+  ui::label(e, box, "Text", centered(0, 15, 560, 80), "Back to the menus: this attempt is lost.", 26);
+  out.leaveYes = &ui::button(e, box, "YesButton", at(0.5f, 0, 120, 60, 200, 76), "YES", pal::bad);
+  out.leaveNo = &ui::button(e, box, "NoButton", at(0.5f, 0, -120, 60, 200, 76), "NO", pal::good);
+  root.SetActive(false);
+  out.leaveRoot = &root;
+}
+
 }  // namespace
 
 LevelUi buildLevelUi(kv::Engine& e, const LevelLook& look, const MissionText& mission) {
@@ -245,9 +258,16 @@ LevelUi buildLevelUi(kv::Engine& e, const LevelLook& look, const MissionText& mi
   buildResult(e, look, out);
   buildPause(e, out);
   buildRevive(e, out);
+  buildLeaveConfirm(e, out);
   out.hud->gameOverMenu = out.resultRoot;
   out.hud->reviveMenu = out.reviveRoot;
   return out;
+}
+
+void bindBackKey(LevelUi& ui, BackController& back) {
+  back.confirm = ui.leaveRoot;
+  ui.leaveYes->addListener(back, "Leave");
+  ui.leaveNo->addListener(back, "Stay");
 }
 
 void bindSpawner(LevelUi& ui, VehicleSpawner& spawner) {

@@ -18,6 +18,7 @@ class PauseMenuManager;
 class ReviveMenuManager;
 class RateUIMenuManager;
 class VehicleSpawner;
+class BackController;
 
 namespace content::level {
 
@@ -66,6 +67,10 @@ struct LevelUi {
     kv::Text* xp = nullptr;
   };
   SummaryRow summary[2];
+  // Asked when the back key would leave the run: YES leaves, NO stays.
+  kv::GameObject* leaveRoot = nullptr;
+  kv::Button* leaveYes = nullptr;
+  kv::Button* leaveNo = nullptr;
   kv::Button* resumeButton = nullptr;    // on the pause menu
   kv::Button* controlsButton = nullptr;  // on the pause menu: shows the controls overlay
 };
@@ -76,6 +81,9 @@ struct MissionText {
 };
 
 LevelUi buildLevelUi(kv::Engine& e, const LevelLook& look, const MissionText& mission);
+
+// Binds the leave question's YES and NO to the back key's controller.
+void bindBackKey(LevelUi& ui, BackController& back);
 
 // Binds the HUD's pause control and the reset prompt to the spawner, and the
 // spawner's prompt fields to the HUD.

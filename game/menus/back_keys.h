@@ -1,13 +1,26 @@
 #pragma once
 // The back key outside the menu hub.
-//   BackController: in a level scene, hides the banner and returns to the menus.
+//   BackController: in a level scene, hides the banner and returns to the menus;
+//     with a confirmation popup set, it asks first (the back key again or NO
+//     stays, YES leaves).
 //   OnBack: quits the application; hides one object when shown.
 //   MenuManager: a scene picker with two fixed scenes; the back key quits.
 #include "engine/core/engine.h"
 
 class BackController : public kv::Component {
  public:
+  // Shown over the stopped action while the player is asked; none: leave at once.
+  kv::Ref<kv::GameObject> confirm;
+
+  BackController();
   void Update() override;
+
+  bool asking() const { return confirm && confirm->activeSelf(); }
+  void Ask();
+  void Leave();  // YES
+  void Stay();   // NO
+ private:
+  float timeScaleBefore_ = 1, volumeBefore_ = 1;
 };
 
 class OnBack : public kv::Component {

@@ -2,6 +2,7 @@
 
 #include "game/ads/ads_manager.h"
 #include "game/analytics/engine_analytics_script.h"
+#include "game/menus/back_keys.h"
 #include "game/menus/hub_flags.h"
 #include "game/play/game_over_menu_manager.h"
 #include "game/play/hud_menu_manager.h"
@@ -13,7 +14,9 @@ void restoreSound(kv::Engine& engine) {
 }
 
 bool actionStoppedByDialog(kv::Engine& engine) {
-  return engine.findObjectOfType<PauseMenuManager>() || engine.findObjectOfType<ReviveMenuManager>();
+  const BackController* back = engine.findObjectOfType<BackController>();
+  return engine.findObjectOfType<PauseMenuManager>() || engine.findObjectOfType<ReviveMenuManager>() ||
+         (back && back->asking());
 }
 
 void resumeTheAction(kv::Engine& engine) {

@@ -9,7 +9,7 @@ constexpr float kDialogTimeScale = 0.001f;
 // Volume back to 1 when the profile says the sound is on; otherwise unchanged.
 void restoreSound(kv::Engine& engine);
 
-// A pause menu or revive dialog is up: it owns the time scale and the volume
+// A pause menu, the revive dialog or the back key's leave question is up: it owns the time scale and the volume
 // until it closes, and nobody else gives them back meanwhile.
 bool actionStoppedByDialog(kv::Engine& engine);
 // Time scale 1 and the sound restored, unless a dialog still stops the action.

@@ -26,6 +26,18 @@ void ReadyToGO::Start() {
   StartGame();
 }
 
+void ReadyToGO::SkipStory() {
+  if (!storyPlaying()) return;
+  CancelInvoke("StartGame");
+  skipPending_ = true;
+}
+
+void ReadyToGO::FixedUpdate() {
+  if (!skipPending_) return;
+  skipPending_ = false;
+  StartGame();
+}
+
 void ReadyToGO::StartGame() {
   MConstants::isGameStarted = true;
   if (CameraRig* rig = drivingCameraRig(engine())) setRigCameraEnabled(*rig, true);

@@ -74,7 +74,7 @@ void writeHeader(Writer& w, const ReplayHeader& h) {
 enum Field : std::uint8_t { kThrottle = 1, kBrake = 2, kHandbrake = 4, kSteer = 8, kFlags = 16 };
 
 std::uint8_t flagsOf(const StepInput& s) {
-  return static_cast<std::uint8_t>((s.nitro ? 1 : 0) | (s.reset ? 2 : 0) | (s.camera ? 4 : 0));
+  return static_cast<std::uint8_t>((s.nitro ? 1 : 0) | (s.reset ? 2 : 0) | (s.camera ? 4 : 0) | (s.skip ? 8 : 0));
 }
 
 // ---- reading ----
@@ -396,8 +396,8 @@ bool decode(std::string_view bytes, Replay& out, std::string& error) {
     if (mask & kSteer) s.steer = static_cast<std::int16_t>(r.u16());
     if (mask & kFlags) {
       const std::uint8_t f = r.u8();
-      if (f & ~0x07) return r.fail("an input run is malformed");
-      s.nitro = f & 1, s.reset = f & 2, s.camera = f & 4;
+      if (f & ~0x0F) return r.fail("an input run is malformed");
+      s.nitro = f & 1, s.reset = f & 2, s.camera = f & 4, s.skip = f & 8;
     }
     if (s.steer < -32767) return r.fail("a steering value is out of range");
     const std::uint32_t n = r.varint();

@@ -40,6 +40,7 @@ struct StepInput {
   bool nitro = false;
   bool reset = false;   // the vehicle was put back at the reset point before this step
   bool camera = false;  // the camera view was changed before this step
+  bool skip = false;    // the level's story was skipped before this step
   bool operator==(const StepInput&) const = default;
 };
 

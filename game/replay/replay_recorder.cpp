@@ -15,6 +15,7 @@
 #include "game/play/timer.h"
 #include "game/play/vehicle_spawner.h"
 #include "game/state/player_data_controller.h"
+#include "game/play/ready_to_go.h"
 #include "vehicle/car_camera.h"
 #include "vehicle/vehicle_dynamics.h"
 
@@ -218,6 +219,7 @@ void ReplayRecorder::noteEvents() {
     if (view != lastView_ && step_ > 0) pendingEvents_.camera = true;
     lastView_ = view;
   }
+  if (ReadyToGO* ready = ReadyToGO::instance.getIfAlive(); ready && ready->storySkipPending()) pendingEvents_.skip = true;
   if (CheckPointController* cp = CheckPointController::instance.getIfAlive()) {
     kv::GameObject* point = cp->resetPoint.getIfAlive();
     if (point != lastResetPoint_.getIfAlive()) {
@@ -267,6 +269,8 @@ void ReplayRecorder::FixedUpdate() {
     if (!rig_) rig_ = drivingCameraRig(engine());
     if (vehicle::CarCamera* rig = rig_.getIfAlive()) rig->ChangeCamera();
   }
+  if (s.skip)
+    if (ReadyToGO* ready = ReadyToGO::instance.getIfAlive()) ready->SkipStory();
 }
 
 void ReplayRecorder::prePhysicsStep(float /*dt*/) {
@@ -278,6 +282,7 @@ void ReplayRecorder::prePhysicsStep(float /*dt*/) {
     StepInput s = dynamics ? replay::quantize(dynamics->input) : StepInput{};
     s.reset = pendingEvents_.reset;
     s.camera = pendingEvents_.camera;
+    s.skip = pendingEvents_.skip;
     pendingEvents_ = {};
     if (dynamics) dynamics->input = replay::toDriveInput(s);
     tape_.step(s, carPose());

@@ -111,7 +111,7 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   replay::Tape tape_;
   std::shared_ptr<const replay::Replay> playing_;
   std::optional<replay::TapeReader> reader_;
-  replay::StepInput pendingEvents_;  // reset and camera flags for the coming step
+  replay::StepInput pendingEvents_;  // reset, camera and story-skip flags for the coming step
   replay::ReplayLibrary::Saved saved_;
   bool stepOpen_ = false, finished_ = false, reproduced_ = false;
   std::string difference_;

@@ -87,9 +87,9 @@ TEST(KorvathWindow, AutoplayReachesTheMenusAndALevelWithScreenshotsThatAreNotBla
   ASSERT_FALSE(level.empty()) << "no screenshot of the level";
   ASSERT_FALSE(result.empty()) << "no screenshot of the result screen";
   // Text where the screens put it: a title or labels in the menu's upper half,
-  // the clock at the top centre of the HUD, the result panel's labels.
+  // the clock on the HUD's status card at the top left, the result panel's labels.
   EXPECT_GE(Picture(menu).textPixels(0, 0, 1, 0.5f), 200u) << menu << ": no menu text";
-  EXPECT_GE(Picture(level).textPixels(0.4f, 0, 0.6f, 0.12f), 40u) << level << ": no clock on the HUD";
+  EXPECT_GE(Picture(level).textPixels(0, 0.08f, 0.17f, 0.2f), 40u) << level << ": no clock on the HUD";
   EXPECT_GE(Picture(result).textPixels(0.2f, 0.1f, 0.8f, 0.9f), 200u) << result << ": no result text";
 }
 

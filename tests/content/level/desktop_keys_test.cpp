@@ -1,11 +1,13 @@
 // A desktop player's keys in a level: Esc pauses and resumes (never leaves
-// the run), the back key keeps its own meaning, F1 and the pause menu's
-// entry show the controls, and driving by keys hides the on-screen controls.
+// the run), the back key asks before it leaves, any key skips the story, F1
+// and the pause menu's entry show the controls, and driving by keys hides the
+// on-screen controls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "content/level/desktop_hud.h"
+#include "game/menus/back_keys.h"
 #include "tests/content/level/level_run.h"
 #include "vehicle/mobile_buttons.h"
 
@@ -78,12 +80,75 @@ TEST(DesktopKeys, EscPausesAndResumesAndTheControlsOverlayClosesFirst) {
   EXPECT_FALSE(run.paused());
 }
 
-TEST(DesktopKeys, TheBackKeyStillReturnsToTheMenus) {
+TEST(DesktopKeys, TheBackKeyAsksBeforeLeavingTheRun) {
   DeskRun run;
-  run.tap(Key::Escape);  // Backspace or a controller's B in the window
+  kv::GameObject* ask = run.engine().findObjectOfType<BackController>()->confirm.getIfAlive();
+  ASSERT_NE(ask, nullptr);
+  auto press = [&](const char* control) {
+    ASSERT_TRUE(ask->find(std::string("Panel/Box/") + control)->GetComponent<kv::Button>()->press());
+    run.frame();
+  };
+  // Each way of staying: the back key again, Esc, NO. The action stops while asked.
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    run.tap(Key::Escape);  // Backspace or a controller's B in the window
+    ASSERT_TRUE(ask->activeSelf());
+    EXPECT_FLOAT_EQ(run.engine().time().timeScale, 0.001f);
+    EXPECT_EQ(run.engine().activeSceneName(), content::kLevelSceneName);
+    if (way == 0) run.tap(Key::Escape);
+    if (way == 1) run.tap(Key::Pause);
+    if (way == 2) press("NoButton");
+    EXPECT_FALSE(ask->activeSelf());
+    EXPECT_FALSE(run.paused()) << "Esc only closed the question";
+    EXPECT_FLOAT_EQ(run.engine().time().timeScale, 1.0f);
+  }
+
+  // Asked over the pause menu, staying leaves it paused; R held meanwhile restarts nothing.
+  run.tap(Key::Pause);
+  ASSERT_TRUE(run.paused());
+  run.tap(Key::Escape);
+  ASSERT_TRUE(ask->activeSelf());
+  press("NoButton");
+  EXPECT_TRUE(run.paused());
+  EXPECT_FLOAT_EQ(run.engine().time().timeScale, 0.001f);
+  run.tap(Key::Pause);
+  ASSERT_FALSE(run.paused());
+  run.tap(Key::Escape);
+  run.engine().input().pressKey(Key::R);
+  run.seconds(1);
+  run.engine().input().releaseKey(Key::R);
+  EXPECT_EQ(run.sent("level_start"), 0) << "no quick restart under the question";
+
+  press("YesButton");
   run.frame();
   EXPECT_EQ(run.engine().activeSceneName(), "UIScene");
+  EXPECT_FLOAT_EQ(run.engine().time().timeScale, 1.0f);
   EXPECT_FALSE(run.engine().input().pauseKeyClaimed()) << "outside the level Esc is the back key again";
+}
+
+TEST(DesktopKeys, AnyKeyDuringTheStoryStartsTheDriveAndTheCardSaysSo) {
+  level_test::LevelRun run;
+  run.enter(GAME_MODES::LEVEL, 3, /*autopilot=*/false);  // a story camera of 14 s
+  run.seconds(2);
+  kv::GameObject* card = run.hud()->gameObject().find("ReadyCaption");
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->activeInHierarchy());
+  EXPECT_EQ(card->find("PressAnyKey")->GetComponent<kv::Text>()->text, "Press any key");
+  auto tap = [&](Key k) {
+    run.engine().input().tapKey(k);
+    run.frame();
+    run.frame();
+  };
+  // Help on and off, a screenshot, pause and resume: not "any key".
+  for (Key k : {Key::F1, Key::F1, Key::F12, Key::Pause, Key::Pause}) tap(k);
+  ASSERT_FALSE(run.spawner()->PauseMenu->activeInHierarchy());
+  EXPECT_FALSE(MConstants::isGameStarted);
+  EXPECT_TRUE(card->activeInHierarchy());
+  tap(Key::W);
+  EXPECT_FALSE(card->activeInHierarchy());
+  EXPECT_TRUE(run.engine().findObjectOfType<content::level::StartCountdown>()->counting()) << "the countdown runs";
+  run.seconds(3.2);
+  EXPECT_TRUE(MConstants::isGameStarted) << "driving some 10 s before the story would have ended";
 }
 
 TEST(DesktopKeys, DrivingByKeysHidesTheOnScreenControlsAndAPressLowOnTheScreenBringsThemBack) {

@@ -42,6 +42,7 @@ struct RunSetting {
   double (*frameTime)(long) = nullptr;  // real seconds of frame i; unset: 1/60
   std::string contentDir;
   std::string ads;
+  long tapAtFrame = -1;  // a player's key (W) on this frame
 };
 
 RunResult runSession(const std::string& dataDir, const std::string& play, const std::string& record,
@@ -63,7 +64,10 @@ RunResult runSession(const std::string& dataDir, const std::string& play, const 
   kv::LogCapture logs(session.log());
   RunResult r;
   if (session.start())
-    for (long i = 0; i < 60 * 300 && !session.finished(); ++i) session.frame(frameTime ? frameTime(i) : 1.0 / 60);
+    for (long i = 0; i < 60 * 300 && !session.finished(); ++i) {
+      if (i == setting.tapAtFrame) session.engine().input().tapKey(kv::Key::W);  // a player's key
+      session.frame(frameTime ? frameTime(i) : 1.0 / 60);
+    }
   r.code = session.finished() ? session.exitCode() : -2;
   r.line = session.resultLine();
   for (const auto& record : logs.records()) r.log += record.message + "\n";
@@ -168,6 +172,27 @@ TEST(Replay, AnAttemptOfferedARevivePlaysItsAnswerBackExactly) {
     EXPECT_EQ(withoutAds(replayed.line), withoutAds(played.line));
     EXPECT_NE(replayed.log.find("reproduced exactly"), std::string::npos) << replayed.log;
   }
+}
+
+TEST(Replay, AStorySkippedByAKeyIsSkippedOnTheSameStepInTheReplay) {
+  kv::test::TempDir dir;
+  const std::string file = dir.file("skipped.kvr");
+  // Level 3 opens with a 14 s story; a key some 2 s in starts the drive.
+  const RunResult played = runSession(dir.path(), "career:3", file, "", 5, {windowFrame, "", "", 130});
+  ASSERT_EQ(played.code, 0) << played.log;
+  replay::Replay recorded;
+  ASSERT_TRUE(replay::readReplayFile(file, recorded));
+  std::uint32_t skippedAt = 0, step = 0;
+  for (const replay::InputRun& run : recorded.inputs) {
+    if (run.input.skip) skippedAt = step;
+    step += run.steps;
+  }
+  EXPECT_GT(skippedAt, 50u);
+  EXPECT_LT(skippedAt, 5u * 50) << "skipped where the key came, long before the story's end";
+  const RunResult replayed = runSession(dir.path(), "", "", file, 99);
+  EXPECT_EQ(replayed.code, 0) << replayed.log;
+  EXPECT_EQ(withoutAds(replayed.line), withoutAds(played.line));
+  EXPECT_NE(replayed.log.find("reproduced exactly"), std::string::npos) << replayed.log;
 }
 
 TEST(Replay, AChangedRecordingIsCaughtAndAnotherVersionsPlaysItsPoses) {
