@@ -11,6 +11,14 @@ using level_test::LevelRun;
 
 namespace {
 
+// The back key, and YES when it asks whether to leave the run.
+void leaveByBackKey(LevelRun& run) {
+  kv::test::UiDriver ui(run.engine());
+  ui.backKey();
+  ASSERT_TRUE(ui.press("LeaveConfirm/Panel/Box/YesButton"));
+  run.frame();
+}
+
 // Long real frames: a dialog's slowed seconds pass without many frames.
 void realSeconds(LevelRun& run, double s) { run.engine().runFrames(static_cast<int>(s * 3), 1.0 / 3); }
 
@@ -39,9 +47,8 @@ TEST(TimeScale, EveryRouteOutOfALevelRestoresSpeedAndSound) {
     std::function<void(LevelRun&)> dialog;  // what stops the action
     std::function<void(LevelRun&)> leave;
   } cases[] = {
-      {"back key while paused", pauseGame, [](LevelRun& run) { kv::test::UiDriver(run.engine()).backKey(); }},
-      {"back key on the revive dialog", offerRevive,
-       [](LevelRun& run) { kv::test::UiDriver(run.engine()).backKey(); }},
+      {"back key while paused", pauseGame, leaveByBackKey},
+      {"back key on the revive dialog", offerRevive, leaveByBackKey},
       {"result screen's menu control, the result came up under the pause",
        [](LevelRun& run) {
          run.hud()->GameComplete();
