@@ -46,7 +46,10 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   engine_ = std::make_unique<kv::Engine>(std::move(services));
   // Said once in the log (by the data directory) and once on screen.
   if (readOnly) ui::showRunNotice(*engine_, readOnlyNotice);
-  if (auto& prefs = engine_->services().prefs) kv::loadAudioLevels(*prefs, engine_->audio());
+  if (auto& prefs = engine_->services().prefs) {
+    kv::loadAudioLevels(*prefs, engine_->audio());
+    engine_->input().bindings() = kv::KeyBindings::load(*prefs);  // the player's keys
+  }
 }
 
 GameSession::~GameSession() {

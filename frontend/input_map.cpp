@@ -34,9 +34,9 @@ kv::Key keyFromControllerButton(int button, bool pauseKeyClaimed) {
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_BACK: return Key::Escape;
     case SDL_CONTROLLER_BUTTON_START: return pauseKeyClaimed ? Key::Pause : Key::Unknown;
-    case SDL_CONTROLLER_BUTTON_A: return Key::Space;
-    case SDL_CONTROLLER_BUTTON_X: return Key::LeftShift;
-    case SDL_CONTROLLER_BUTTON_Y: return Key::R;
+    case SDL_CONTROLLER_BUTTON_A: return Key::PadA;
+    case SDL_CONTROLLER_BUTTON_X: return Key::PadX;
+    case SDL_CONTROLLER_BUTTON_Y: return Key::PadY;
     default: return Key::Unknown;
   }
 }

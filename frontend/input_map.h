@@ -17,7 +17,8 @@ namespace frontend {
 kv::Key keyFromSdl(SDL_Keycode key, bool pauseKeyClaimed = false);
 
 // The engine keys of a game controller's buttons: B and Back the back key,
-// Start the pause key (while claimed), A handbrake, X nitro, Y reset.
+// Start the pause key (while claimed), and A, X, Y their own keys (handbrake,
+// nitro and reset, whatever keyboard keys the player gave those).
 kv::Key keyFromControllerButton(int button, bool pauseKeyClaimed);
 
 // The mouse button as touch 0: Began on the frame it goes down, Moved or

@@ -23,16 +23,17 @@ void VehicleController::Awake() {
 
 DriveInput VehicleController::readPlayer(float dt) {
   const Input& in = engine().input();
-  auto held = [&](Key a, Key b) { return in.GetKey(a) || in.GetKey(b) ? 1.0f : 0.0f; };
-  const int keys = static_cast<int>(held(Key::D, Key::Right) - held(Key::A, Key::Left));
+  // The player's keys for each action (see kv::KeyBindings).
+  auto held = [&](kv::Action a) { return in.actionHeld(a) ? 1.0f : 0.0f; };
+  const int keys = static_cast<int>(held(kv::Action::SteerRight) - held(kv::Action::SteerLeft));
   const float speedShare = std::fabs(speed()) / std::max(tuning.topSpeed, 1.0f);
   const float keySteer = keySteering.step(keys, speedShare, dt);
   DriveInput d;
-  d.throttle = std::max({held(Key::W, Key::Up), touch_.gas, clamp01(in.axisThrottle())});
-  d.brake = std::max({held(Key::S, Key::Down), touch_.brake, clamp01(in.axisBrake())});
+  d.throttle = std::max({held(kv::Action::Gas), touch_.gas, clamp01(in.axisThrottle())});
+  d.brake = std::max({held(kv::Action::Brake), touch_.brake, clamp01(in.axisBrake())});
   d.steer = std::clamp(keySteer + touch_.steer + in.axisSteer(), -1.0f, 1.0f);
-  d.handbrake = std::max(in.GetKey(Key::Space) ? 1.0f : 0.0f, touch_.handbrake);
-  d.nitro = in.GetKey(Key::LeftShift) || in.GetKey(Key::RightShift) || touch_.nitro;
+  d.handbrake = std::max(held(kv::Action::Handbrake), touch_.handbrake);
+  d.nitro = in.actionHeld(kv::Action::Nitro) || touch_.nitro;
   return d;
 }
 

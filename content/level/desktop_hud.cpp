@@ -6,6 +6,7 @@
 #include "content/level/level_ui.h"
 #include "content/ui/ui_builder.h"
 #include "game/play/hud_menu_manager.h"
+#include "game/play/quick_restart.h"
 #include "game/play/ready_to_go.h"
 #include "game/play/vehicle_spawner.h"
 #include "vehicle/mobile_buttons.h"
@@ -18,38 +19,46 @@ using ui::centered;
 using ui::fill;
 namespace pal = ui::palette;
 
-const ControlLine kKeyboardControls[] = {
-    {"Up / W", "Gas"},
-    {"Down / S", "Brake, reverse"},
-    {"Left / A", "Steer left"},
-    {"Right / D", "Steer right"},
-    {"Shift", "Nitro"},
-    {"Space", "Handbrake"},
-    {"R", "Reset after a fall"},
-    {"Esc", "Pause, resume"},
-    {"Backspace", "Back to the menus"},
-    {"F1", "These controls"},
-    {"F11", "Fullscreen"},
-};
-const int kKeyboardControlCount = static_cast<int>(std::size(kKeyboardControls));
+std::vector<ControlLine> keyboardControls(const kv::KeyBindings& keys) {
+  using kv::Action;
+  auto of = [&](Action a) { return keys.keysText(a); };
+  return {
+      {of(Action::Gas), "Gas"},
+      {of(Action::Brake), "Brake, reverse"},
+      {of(Action::SteerLeft), "Steer left"},
+      {of(Action::SteerRight), "Steer right"},
+      {of(Action::Nitro), "Nitro"},
+      {of(Action::Handbrake), "Handbrake"},
+      {of(Action::Reset), "Reset after a fall"},
+      {of(Action::Reset) + " (hold)", "Quick restart"},
+      {of(Action::Ghost), "Ghost on, off"},
+      {"Esc", "Pause, resume"},
+      {"Backspace", "Back to the menus"},
+      {"F1", "These controls"},
+      {"F11", "Fullscreen"},
+  };
+}
 
-const ControlLine kControllerControls[] = {
-    {"Left stick", "Steer"},
-    {"RT", "Gas"},
-    {"LT", "Brake, reverse"},
-    {"X", "Nitro"},
-    {"A", "Handbrake"},
-    {"Y", "Reset after a fall"},
-    {"Start", "Pause, resume"},
-    {"B / Back", "Back to the menus"},
-};
-const int kControllerControlCount = static_cast<int>(std::size(kControllerControls));
+std::vector<ControlLine> controllerControls() {
+  return {
+      {"Left stick", "Steer"},
+      {"RT", "Gas"},
+      {"LT", "Brake, reverse"},
+      {"X", "Nitro"},
+      {"A", "Handbrake"},
+      {"Y", "Reset after a fall"},
+      {"Y (hold)", "Quick restart"},
+      {"Start", "Pause, resume"},
+      {"B / Back", "Back to the menus"},
+  };
+}
 
 namespace {
 
 void column(kv::Engine& e, kv::GameObject& box, const std::string& name, float x, const std::string& title,
-            const ControlLine* lines, int count) {
-  constexpr float kTop = -120, kRow = 36;
+            const std::vector<ControlLine>& lines) {
+  constexpr float kTop = -118, kRow = 31;
+  const int count = static_cast<int>(lines.size());
   ui::label(e, box, name + "Title", at(0.5f, 1, x, -85, 400, 40), title, 28, pal::accent);
   for (int i = 0; i < count; ++i) {
     const float y = kTop - kRow * static_cast<float>(i);
@@ -57,7 +66,8 @@ void column(kv::Engine& e, kv::GameObject& box, const std::string& name, float x
     auto& press = ui::label(e, box, row + "Press", at(0.5f, 1, x - 105, y, 170, kRow), lines[i].press, 22, pal::gold,
                             kv::TextAnchor::MiddleRight);
     press.bold = true;
-    ui::label(e, box, row + "Does", at(0.5f, 1, x + 95, y, 210, kRow), lines[i].does, 22, pal::text,
+    ui::label(e, box, row + "Does", at(0.5f, 1, x + 95, y, 210, kRow), lines[static_cast<std::size_t>(i)].does, 21,
+              pal::text,
               kv::TextAnchor::MiddleLeft);
   }
 }
@@ -68,10 +78,10 @@ ControlsOverlay& buildControlsOverlay(kv::Engine& e) {
   auto& root = ui::canvas(e, "ControlsOverlay", 40);
   auto& overlay = root.AddComponent<ControlsOverlay>();
   auto& shade = ui::panel(e, root, "Shade", fill(), pal::dim, 0);
-  auto& box = ui::panel(e, shade.gameObject(), "Box", centered(0, 0, 900, 600), pal::panelOpaque, 18);
+  auto& box = ui::panel(e, shade.gameObject(), "Box", centered(0, 0, 900, 660), pal::panelOpaque, 18);
   ui::label(e, box.gameObject(), "Title", at(0.5f, 1, 0, -40, 860, 50), "CONTROLS", 38, pal::accent);
-  column(e, box.gameObject(), "Keyboard", -220, "KEYBOARD", kKeyboardControls, kKeyboardControlCount);
-  column(e, box.gameObject(), "Controller", 220, "CONTROLLER", kControllerControls, kControllerControlCount);
+  column(e, box.gameObject(), "Keyboard", -220, "KEYBOARD", keyboardControls(e.input().bindings()));
+  column(e, box.gameObject(), "Controller", 220, "CONTROLLER", controllerControls());
   ui::button(e, box.gameObject(), "CloseButton", at(0.5f, 0, 0, 50, 220, 64), "CLOSE", pal::panelLight, &overlay,
              "Hide", {}, 24);
   root.SetActive(false);
@@ -132,6 +142,15 @@ HudGuides buildHudGuides(kv::Engine& e, LevelUi& ui, vehicle::MobileButtons& but
   out.map->heading = marker("Heading", 7, pal::accent);
   out.map->car = marker("Car", 13, pal::accent);
 
+  // The quick restart's fill: a bar filling along the foot of the reset
+  // prompt while its key is held.
+  auto& restart = guides.AddComponent<RestartHold>();
+  kv::GameObject& prompt = ui.resetButton ? ui.resetButton->gameObject() : hud;
+  auto& hold = ui::group(e, prompt, "RestartHold", at(0.5f, 0, 0, 14, 184, 14));
+  restart.plate = &hold;
+  restart.fill = &ui::bar(e, hold, "Fill", fill(), pal::accent, 0);
+  hold.SetActive(false);
+
   // Nitro, at the bottom between the driving controls.
   out.nitro = &guides.AddComponent<NitroGauge>();
   auto& plate = ui::panel(e, hud, "NitroGauge", at(0.5f, 0, 0, 46, 300, 56), pal::panel, 14);
@@ -162,6 +181,13 @@ HudGuides buildHudGuides(kv::Engine& e, LevelUi& ui, vehicle::MobileButtons& but
   out.countdown->tick = sound("countdown");
   out.countdown->go = sound("go");
   return out;
+}
+
+void RestartHold::LateUpdate() {
+  const QuickRestart* restart = engine().findObjectOfType<QuickRestart>();
+  const float done = restart ? restart->progress() : 0;
+  if (plate) plate->SetActive(done > showAfter);
+  if (fill) fill->setFillAmount(done);
 }
 
 }  // namespace content::level

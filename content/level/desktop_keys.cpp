@@ -58,8 +58,9 @@ void DesktopKeys::drivingInput() {
   if (!buttons) return;
   const kv::Input& in = engine().input();
   using kv::Key;
-  for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right, Key::W, Key::A, Key::S, Key::D, Key::Space, Key::LeftShift})
-    if (in.GetKeyDown(k)) buttons->setDrivenByKeys(true);
+  for (kv::Action a : {kv::Action::Gas, kv::Action::Brake, kv::Action::SteerLeft, kv::Action::SteerRight,
+                       kv::Action::Nitro, kv::Action::Handbrake})
+    if (in.actionDown(a)) buttons->setDrivenByKeys(true);
   if (std::fabs(in.axisSteer()) > 0.2f || in.axisThrottle() > 0.2f || in.axisBrake() > 0.2f)
     buttons->setDrivenByKeys(true);
   for (const kv::Touch& t : in.touches())
@@ -78,8 +79,11 @@ void DesktopKeys::skipStory() {
     return;
   const kv::Input& in = engine().input();
   bool pressed = false;
-  for (int k = static_cast<int>(kv::Key::Return); k <= static_cast<int>(kv::Key::Num9); ++k)
-    pressed = pressed || (k != static_cast<int>(kv::Key::Backspace) && in.GetKeyDown(static_cast<kv::Key>(k)));
+  for (int k = static_cast<int>(kv::Key::Return); k < kv::kKeyCount; ++k) {
+    const kv::Key key = static_cast<kv::Key>(k);
+    const bool counts = key <= kv::Key::Num9 ? key != kv::Key::Backspace : key >= kv::Key::PadA;
+    pressed = pressed || (counts && in.GetKeyDown(key));
+  }
   for (const kv::Touch& t : in.touches()) pressed = pressed || t.phase == kv::TouchPhase::Began;
   if (!pressed || (pauseMenu && pauseMenu->activeInHierarchy())) return;
   ready->SkipStory();
@@ -91,7 +95,7 @@ void DesktopKeys::Update() {
   if (in.GetKeyDown(kv::Key::F1))
     if (auto* overlay = controls.getIfAlive()) overlay->Toggle();
   // The same as tapping the prompt, and only while it asks for it.
-  if (in.GetKeyDown(kv::Key::R) && resetPromptUp())
+  if (in.actionDown(kv::Action::Reset) && resetPromptUp())
     if (auto* prompt = resetPrompt.getIfAlive()) prompt->press();
   skipStory();
   drivingInput();

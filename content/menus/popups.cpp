@@ -19,6 +19,7 @@
 #include "game/menus/main_menu_manager.h"
 #include "game/menus/no_video_alert_dialog_manager.h"
 #include "game/menus/out_of_cash_menu.h"
+#include "game/menus/key_binding_menu.h"
 #include "game/menus/setting_menu_manger.h"
 
 namespace content::menus {
@@ -34,6 +35,37 @@ kv::Button& closeButton(MenuBuild& b, const Popup& pop, float x, const std::stri
   auto& c = cardButton(b.e, *pop.card, "Close", x, caption, look::neutral);
   bind(c, b.hub, "CloseSubMenu");
   return c;
+}
+
+// KEYS on the settings card opens the player's keys over it: each action's
+// two keys, a press on one waits for the new key.
+void keysPanel(MenuBuild& b, const Popup& pop) {
+  auto& e = b.e;
+  auto& open = cardButton(e, *pop.card, "KeysButton", -130, "KEYS", look::neutral);
+  // Opaque, so nothing of the settings shows through.
+  auto& panel = ui::panel(e, *pop.card, "Keys", ui::fill(), {look::card.r, look::card.g, look::card.b, 1}, 20);
+  auto& menu = panel.gameObject().AddComponent<KeyBindingMenu>();
+  ui::label(e, panel.gameObject(), "Title", ui::at(0.5f, 1, 0, -48, 680, 56), "KEYS", look::heading, p::accent).bold =
+      true;
+  for (int a = 0; a < kv::kActionCount; ++a) {
+    const float y = 226 - 50.0f * static_cast<float>(a);
+    const std::string row = "Row" + std::to_string(a + 1);
+    ui::label(e, panel.gameObject(), row + "Action", ui::centered(-170, y, 280, 44),
+              kv::KeyBindings::actionName(static_cast<kv::Action>(a)), look::small)
+        .alignment = kv::TextAnchor::MiddleLeft;
+    auto& slots = menu.slots.emplace_back();
+    for (int s = 0; s < kv::KeyBindings::kSlots; ++s) {
+      auto& key = ui::button(e, panel.gameObject(), row + "Key" + std::to_string(s + 1),
+                             ui::centered(70 + 170.0f * static_cast<float>(s), y, 150, 42), "-", look::neutral, &menu,
+                             "Listen", a * kv::KeyBindings::kSlots + s, look::small);
+      slots[static_cast<std::size_t>(s)] = key.gameObject().find("Text")->GetComponent<kv::Text>();
+    }
+  }
+  menu.message = &message(e, panel.gameObject(), "Message", -180, "", look::small, look::muted);
+  bind(cardButton(e, panel.gameObject(), "Defaults", -130, "DEFAULTS", look::neutral), menu, "ResetDefaults");
+  bind(cardButton(e, panel.gameObject(), "Done", 130, "DONE", p::good), menu, "Hide");
+  panel.gameObject().SetActive(false);
+  bind(open, menu, "Show");
 }
 
 void settings(MenuBuild& b) {
@@ -78,7 +110,8 @@ void settings(MenuBuild& b) {
                               look::neutral, &picker, "SetQuality", i - 1, look::small);
     picker.buttons[static_cast<std::size_t>(i)] = button.gameObject().GetComponent<kv::Image>();
   }
-  closeButton(b, pop, 0);
+  closeButton(b, pop, 130);
+  keysPanel(b, pop);  // last: drawn over the card
   place(b, SubMenuNames::SETTING_MENU, pop);
 }
 

@@ -6,18 +6,11 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/input/key_bindings.h"
+#include "engine/input/keys.h"
 
 namespace kv {
 
-enum class Key {
-  Unknown, Escape, Return, Space, LeftShift, RightShift, Tab, Backspace,
-  Up, Down, Left, Right,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  // A desktop's pause key (Esc while a scene claims it, a controller's Start).
-  Pause,
-};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
@@ -33,6 +26,19 @@ class Input {
   // --- queried by components ---
   bool GetKeyDown(Key k) const { return down_.count(k) > 0; }
   bool GetKey(Key k) const { return held_.count(k) > 0; }
+  // The player's keys for the driving actions (and each one's controller button).
+  KeyBindings& bindings() { return bindings_; }
+  const KeyBindings& bindings() const { return bindings_; }
+  bool actionHeld(Action a) const {
+    for (Key k : bindings_.keys(a))
+      if (GetKey(k)) return true;
+    return GetKey(KeyBindings::padKey(a));
+  }
+  bool actionDown(Action a) const {
+    for (Key k : bindings_.keys(a))
+      if (GetKeyDown(k)) return true;
+    return GetKeyDown(KeyBindings::padKey(a));
+  }
   bool GetKeyUp(Key k) const { return up_.count(k) > 0; }
   // Escape is the back key.
   bool backKeyDown() const { return GetKeyDown(Key::Escape); }
@@ -92,6 +98,7 @@ class Input {
   Vec3 tilt_{0, -1, 0};
   float axisSteer_ = 0, axisThrottle_ = 0, axisBrake_ = 0;
   bool pauseKeyClaimed_ = false;
+  KeyBindings bindings_;
   Vec2 screenSize_{1280, 720};
 };
 

@@ -8,7 +8,7 @@
 void QuickRestart::Update() {
   const kv::Input& in = engine().input();
   // Real time: the hold counts the same in a ramp's slow motion.
-  held_ = in.GetKey(kv::Key::R) ? held_ + engine().time().unscaledDeltaTime : 0.0f;
+  held_ = in.actionHeld(kv::Action::Reset) && !done_ ? held_ + engine().time().unscaledDeltaTime : 0.0f;
   if (held_ >= kHoldSeconds && !done_ && !actionStoppedByDialog(engine())) Restart();
 }
 

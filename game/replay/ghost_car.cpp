@@ -38,7 +38,7 @@ void GhostCar::SetShown(bool on) {
 }
 
 void GhostCar::Update() {
-  if (engine().input().GetKeyDown(kv::Key::G)) SetShown(!shown_);
+  if (engine().input().actionDown(kv::Action::Ghost)) SetShown(!shown_);
 }
 
 double GhostCar::ghostTime() const {

@@ -195,8 +195,8 @@ TEST_F(HudLayout, NothingCoversTheStartBannerDuringTheCountdown) {
 }
 
 // Driving with everything the HUD can show at once: the status card with a
-// split, the map, the position, both toasts, the reset prompt's caption, the
-// on-screen driving controls.
+// split, the map, the position, both toasts, the restart hold's fill, the
+// reset prompt's caption, the on-screen driving controls.
 TEST_F(HudLayout, EveryElementKeepsApartAndTheMiddleStaysClear) {
   ASSERT_TRUE(hud("DriveHint"));
   auto* countdown = world.engine().findObjectsOfType<content::level::StartCountdown>(false).front();
@@ -211,6 +211,7 @@ TEST_F(HudLayout, EveryElementKeepsApartAndTheMiddleStaysClear) {
   };
   show("DriveHint");
   show("MissedCheckpoint");
+  show("ResetPrompt/RestartHold");
   show("Status/GhostSplit", "+12.8 s");
   show("PositionIndicator", "POS 4/4");
   show("ResetPrompt/ReviveText", "Press R to reset");
@@ -221,7 +222,7 @@ TEST_F(HudLayout, EveryElementKeepsApartAndTheMiddleStaysClear) {
   for (const WindowSize& size : kSizes) {
     SCOPED_TRACE(size.name);
     const std::vector<Element> els = elements(snap, size.pixels);
-    for (const char* name : {"HUD/Status", "HUD/CourseMap", "HUD/DriveHint", "HUD/MissedCheckpoint", "HUD/GhostSplit",
+    for (const char* name : {"HUD/Status", "HUD/CourseMap", "HUD/DriveHint", "HUD/MissedCheckpoint", "HUD/Fill", "HUD/GhostSplit",
                              "HUD/DistanceLabel", "HUD/CheckpointsLabel", "DrivingControls/Gas"})
       EXPECT_TRUE(std::any_of(els.begin(), els.end(), [&](const Element& e) { return e.name == name; }))
           << name << " is drawn";

@@ -40,9 +40,9 @@ TEST(KeyMap, EscPausesWhereClaimedAndTheBackKeyStaysOnBackspaceAndTheController)
   } const buttons[] = {{SDL_CONTROLLER_BUTTON_B, kv::Key::Escape, kv::Key::Escape},
                        {SDL_CONTROLLER_BUTTON_BACK, kv::Key::Escape, kv::Key::Escape},
                        {SDL_CONTROLLER_BUTTON_START, kv::Key::Unknown, kv::Key::Pause},
-                       {SDL_CONTROLLER_BUTTON_A, kv::Key::Space, kv::Key::Space},
-                       {SDL_CONTROLLER_BUTTON_X, kv::Key::LeftShift, kv::Key::LeftShift},
-                       {SDL_CONTROLLER_BUTTON_Y, kv::Key::R, kv::Key::R}};
+                       {SDL_CONTROLLER_BUTTON_A, kv::Key::PadA, kv::Key::PadA},
+                       {SDL_CONTROLLER_BUTTON_X, kv::Key::PadX, kv::Key::PadX},
+                       {SDL_CONTROLLER_BUTTON_Y, kv::Key::PadY, kv::Key::PadY}};
   for (const Button& b : buttons) {
     EXPECT_EQ(keyFromControllerButton(b.button, false), b.free) << b.button;
     EXPECT_EQ(keyFromControllerButton(b.button, true), b.claimed) << b.button;

@@ -10,6 +10,7 @@
 #include "game/menus/back_keys.h"
 #include "tests/content/level/level_run.h"
 #include "vehicle/mobile_buttons.h"
+#include "vehicle/vehicle_dynamics.h"
 
 using kv::Key;
 
@@ -175,4 +176,60 @@ TEST(DesktopKeys, DrivingByKeysHidesTheOnScreenControlsAndAPressLowOnTheScreenBr
   run.engine().input().setAxes(0, 0.8f, 0);  // a controller's trigger
   run.frame();
   EXPECT_FALSE(b.controls->activeSelf());
+}
+
+TEST(DesktopKeys, TheDriveFollowsThePlayersKeysAndTheControllerButtonsStay) {
+  level_test::resetStatics();
+  DeskRun run;
+  kv::KeyBindings& keys = run.engine().input().bindings();
+  ASSERT_FALSE(keys.rebind(kv::Action::Gas, 0, Key::I));
+  ASSERT_FALSE(keys.rebind(kv::Action::Gas, 1, Key::O));  // W and Up no longer drive
+  ASSERT_FALSE(keys.rebind(kv::Action::Handbrake, 0, Key::H));
+  auto* car = run.player()->GetComponent<vehicle::VehicleDynamics>();
+  struct Case {
+    Key key;
+    float throttle, handbrake;
+  } cases[] = {{Key::W, 0, 0}, {Key::Up, 0, 0}, {Key::I, 1, 0}, {Key::H, 0, 1}, {Key::Space, 0, 0}, {Key::PadA, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kv::keyName(c.key));
+    run.engine().input().pressKey(c.key);
+    run.seconds(0.1);
+    EXPECT_EQ(car->input.throttle, c.throttle);
+    EXPECT_EQ(car->input.handbrake, c.handbrake);
+    run.engine().input().releaseKey(c.key);
+    run.seconds(0.1);
+  }
+  keys = kv::KeyBindings();
+}
+
+TEST(DesktopKeys, HoldingTheResetKeyFillsABarBeforeTheQuickRestartAndTheControlsNameIt) {
+  DeskRun run;
+  kv::GameObject* hold = run.hud()->gameObject().find("ResetPrompt/RestartHold");
+  ASSERT_NE(hold, nullptr);
+  kv::Image* fill = hold->find("Fill/Fill")->GetComponent<kv::Image>();
+  run.engine().input().tapKey(Key::R);  // a tap (the reset prompt's) shows nothing
+  run.frame();
+  run.frame();
+  EXPECT_FALSE(hold->activeSelf());
+  run.engine().input().pressKey(Key::R);
+  run.seconds(0.25);
+  EXPECT_TRUE(hold->activeSelf()) << "the fill shows while the key is held";
+  EXPECT_NEAR(fill->fillAmount(), 0.5f, 0.1f);
+  EXPECT_EQ(run.sent("level_start"), 0);
+  run.engine().input().releaseKey(Key::R);
+  run.frame();
+  run.frame();
+  EXPECT_FALSE(hold->activeSelf()) << "let go early: no restart, the fill goes";
+  EXPECT_EQ(run.sent("level_start"), 0);
+
+  // The controls list names the hold and the ghost's key.
+  kv::GameObject* box = run.overlay()->gameObject().find("Shade/Box");
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int i = 1; box->find("Keyboard" + std::to_string(i) + "Press"); ++i)
+    rows.emplace_back(box->find("Keyboard" + std::to_string(i) + "Press")->GetComponent<kv::Text>()->text,
+                      box->find("Keyboard" + std::to_string(i) + "Does")->GetComponent<kv::Text>()->text);
+  using Row = std::pair<std::string, std::string>;
+  for (const Row& want : {Row{"R (hold)", "Quick restart"}, Row{"R", "Reset after a fall"}, Row{"G", "Ghost on, off"},
+                          Row{"Up / W", "Gas"}})
+    EXPECT_NE(std::find(rows.begin(), rows.end(), want), rows.end()) << want.first << " " << want.second;
 }
