@@ -3,6 +3,7 @@
 #include "engine/services/platform.h"
 #include "engine/services/services.h"
 #include "game/ads/ads_manager.h"
+#include "game/play/hud_menu_manager.h"
 #include "game/play/pause_menu_manager.h"
 
 BackController::BackController() {
@@ -12,7 +13,10 @@ BackController::BackController() {
 
 void BackController::Update() {
   if (!engine().input().backKeyDown()) return;
-  if (!confirm) Leave();
+  // Once the result screen is up the attempt is over: nothing is lost by leaving.
+  const HudMenuManager* hud = HudMenuManager::instance.getIfAlive();
+  const bool over = hud && hud->gameOverMenu && hud->gameOverMenu->activeInHierarchy();
+  if (!confirm || (over && !asking())) Leave();
   else if (asking()) Stay();
   else Ask();
 }

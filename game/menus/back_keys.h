@@ -1,8 +1,9 @@
 #pragma once
 // The back key outside the menu hub.
 //   BackController: in a level scene, hides the banner and returns to the menus;
-//     with a confirmation popup set, it asks first (the back key again or NO
-//     stays, YES leaves).
+//     with a confirmation popup set, it asks first while the attempt runs
+//     (the back key again or NO stays, YES leaves); from the result screen it
+//     leaves at once.
 //   OnBack: quits the application; hides one object when shown.
 //   MenuManager: a scene picker with two fixed scenes; the back key quits.
 #include "engine/core/engine.h"

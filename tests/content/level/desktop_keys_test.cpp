@@ -124,6 +124,15 @@ TEST(DesktopKeys, TheBackKeyAsksBeforeLeavingTheRun) {
   run.frame();
   EXPECT_EQ(run.engine().activeSceneName(), "UIScene");
   EXPECT_FLOAT_EQ(run.engine().time().timeScale, 1.0f);
+}
+
+TEST(DesktopKeys, FromTheResultScreenTheBackKeyLeavesWithoutAsking) {
+  DeskRun run;
+  run.hud()->gameOverMenu->SetActive(true);  // the attempt is over
+  run.tap(Key::Escape);
+  run.frame();
+  EXPECT_EQ(run.engine().activeSceneName(), "UIScene");
+  EXPECT_FLOAT_EQ(run.engine().time().timeScale, 1.0f);
   EXPECT_FALSE(run.engine().input().pauseKeyClaimed()) << "outside the level Esc is the back key again";
 }
 
