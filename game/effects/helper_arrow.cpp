@@ -16,7 +16,16 @@ void Helper::Update() {
   if (!Target) return;
   auto* mesh = gameObject().GetComponentInChildren<MeshRenderer>(true);
   const Vec3 goal = Target->transform().position();
-  if (distance(t.position(), goal) <= DistanceToHide) {
+  // Near the checkpoint the arrow steps aside for the gate itself, but only
+  // while the gate lies ahead of the view it hangs in: a gate just driven past
+  // (a miss) stays pointed at, however near.
+  bool gateAhead = true;
+  if (const GameObject* view = gameObject().parent()) {
+    const Vec3 ahead = view->transform().forward();
+    const Vec3 toGoal = goal - t.position();
+    gateAhead = ahead.x * toGoal.x + ahead.z * toGoal.z > 0;
+  }
+  if (gateAhead && distance(t.position(), goal) <= DistanceToHide) {
     if (mesh) mesh->setEnabled(false);
   } else {
     if (mesh) mesh->setEnabled(true);  // the next checkpoint is farther: show the arrow again

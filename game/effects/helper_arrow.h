@@ -1,6 +1,7 @@
 #pragma once
 // The guide arrow: points at the course's next checkpoint, hides its mesh
-// while that checkpoint is within DistanceToHide and shows it again beyond.
+// while that checkpoint is within DistanceToHide ahead of the view the arrow
+// hangs in (its parent) and shows it again beyond, or once the gate is behind.
 // It goes away for good when the attempt is over, and in free drive.
 #include "engine/core/engine.h"
 #include "engine/render/render.h"

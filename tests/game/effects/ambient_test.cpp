@@ -418,6 +418,33 @@ TEST(GuideArrow, PointsAtTheNextCheckpointHidesNearItAndShowsAgainForAFartherOne
   EXPECT_TRUE(c.mesh->enabled());
 }
 
+// Hung in a view looking along +z: a near gate ahead gives way to the gate
+// itself, a near gate behind (driven past) keeps the arrow.
+TEST(GuideArrow, ANearGateBehindTheViewKeepsTheArrow) {
+  ArrowCourse c;
+  GameObject* view;
+  {
+    Engine::ConstructionScope scope(c.w.engine());
+    view = &c.w->createObject("View");
+    view->transform().setPosition({0, 0, 0});
+    c.arrow->gameObject().setParent(view);
+    c.arrow->transform().setLocalPosition({0, 0, 1});
+  }
+  struct Case {
+    const char* where;
+    Vec3 gate;
+    bool shown;
+  };
+  const Case cases[] = {{"near ahead", {0, 0, 8}, false}, {"near behind", {0, 0, -6}, true},
+                        {"near beside, ahead", {6, 0, 3}, false}, {"near beside, behind", {6, 0, -3}, true}};
+  for (const Case& k : cases) {
+    c.near->transform().setPosition(k.gate);
+    c.checkpoints->targetCheckPoint = c.near;
+    c.w.frames(1);
+    EXPECT_EQ(c.mesh->enabled(), k.shown) << k.where;
+  }
+}
+
 TEST(GuideArrow, GoesAwayWhenTheAttemptIsOverAndInFreeDrive) {
   for (bool freeDrive : {false, true}) {
     ArrowCourse c;
