@@ -23,13 +23,15 @@ TEST(StartupErrorBox, AFaultInTheDesignerDataIsShownInAMessageBoxAndExits1) {
   const std::string content = dir.file("content"), seen = dir.file("seen"), status = dir.file("status");
   fs::copy(KORVATH_CONTENT_DIR, content, fs::copy_options::recursive);
   std::ofstream(content + "/menus.json") << "{\"showroom\": \"drive-out\", \"showroom\": \"orbit\"}";
-  // Waits for the box (a window of that title), presses Return in it, and
-  // notes the game's exit status (the virtual display's own is not the game's).
+  // Waits for the box (a window of that title, looked for among all windows up
+  // to 450 times, a tenth of a second apart: a loaded machine may take long to
+  // start the game), presses Return in it, and notes the game's exit status (the virtual
+  // display's own is not the game's).
   const std::string script = dir.file("press-ok.sh");
   std::ofstream(script) << "'" << bin.string() << "' --content-dir '" << content << "' --data-dir '"
                         << dir.file("data") << "' &\n"
                         << "pid=$!\nbox=\n"
-                        << "for i in $(seq 1 200); do\n"
+                        << "for i in $(seq 1 450); do\n"
                         << "  for w in $(xdotool search --class '' 2>/dev/null); do\n"
                         << "    [ \"$(xdotool getwindowname \"$w\" 2>/dev/null)\" = 'Korvath cannot start' ] && box=$w\n"
                         << "  done\n"
@@ -41,7 +43,7 @@ TEST(StartupErrorBox, AFaultInTheDesignerDataIsShownInAMessageBoxAndExits1) {
                         << "wait $pid; echo $? > '" << status << "'\n";
   std::vector<std::string> argv = test::xvfbRun();
   argv.insert(argv.end(), {"bash", script});
-  const test::ChildResult r = test::runChild(argv, {"SDL_AUDIODRIVER=dummy"}, 60);
+  const test::ChildResult r = test::runChild(argv, {"SDL_AUDIODRIVER=dummy"}, 120);
   ASSERT_FALSE(r.timedOut) << "the game did not exit after its message box was closed";
   ASSERT_TRUE(fs::exists(seen)) << "no message box titled 'Korvath cannot start'";
   std::ifstream in(status);
