@@ -43,9 +43,10 @@ std::string Store::path(const std::map<std::string, std::string>& settings) cons
   return p;
 }
 
-StoreAnswer Store::query(const std::string& sql, const std::map<std::string, std::string>& settings) {
+StoreAnswer Store::post(const std::map<std::string, std::string>& settings, const std::string& body,
+                        const char* contentType) {
   StoreAnswer answer;
-  auto res = client_->Post(path(settings), sql, "text/plain");
+  auto res = client_->Post(path(settings), body, contentType);
   if (!res) {
     answer.body = httplib::to_string(res.error());
     return answer;
@@ -56,20 +57,15 @@ StoreAnswer Store::query(const std::string& sql, const std::map<std::string, std
   return answer;
 }
 
+StoreAnswer Store::query(const std::string& sql, const std::map<std::string, std::string>& settings) {
+  return post(settings, sql, "text/plain");
+}
+
 StoreAnswer Store::insertRows(const std::string& table, const std::string& rows,
                               const std::map<std::string, std::string>& settings) {
   auto s = settings;
   s["query"] = "INSERT INTO " + table + " FORMAT JSONEachRow";
-  StoreAnswer answer;
-  auto res = client_->Post(path(s), rows, "application/x-ndjson");
-  if (!res) {
-    answer.body = httplib::to_string(res.error());
-    return answer;
-  }
-  answer.reached = true;
-  answer.status = res->status;
-  answer.body = std::move(res->body);
-  return answer;
+  return post(s, rows, "application/x-ndjson");
 }
 
 }  // namespace collector

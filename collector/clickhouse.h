@@ -35,6 +35,8 @@ class Store {
 
  private:
   std::string path(const std::map<std::string, std::string>& settings) const;
+  StoreAnswer post(const std::map<std::string, std::string>& settings, const std::string& body,
+                   const char* contentType);
 
   std::string url_;
   std::string database_;
