@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "content/drivers/play_driver.h"
+#include "content/session.h"
 #include "content/level/level_scene.h"
 #include "game/menus/hub_flags.h"
 #include "game/play/check_point.h"
@@ -106,5 +107,15 @@ class LevelRun {
  private:
   bool drive_ = true;
 };
+
+// Steps a whole game session on 1/60 s frames until `done` holds (true) or
+// the session ends or `frames` run out (false).
+inline bool runSessionUntil(content::GameSession& s, const std::function<bool()>& done, int frames = 60 * 120) {
+  for (int i = 0; i < frames && !s.finished(); ++i) {
+    s.frame(1.0 / 60);
+    if (done()) return true;
+  }
+  return false;
+}
 
 }  // namespace level_test

@@ -24,13 +24,7 @@ content::SessionOptions options(const std::string& dir) {
   return o;
 }
 
-bool runUntil(content::GameSession& s, const std::function<bool()>& done, int frames = 60 * 120) {
-  for (int i = 0; i < frames && !s.finished(); ++i) {
-    s.frame(1.0 / 60);
-    if (done()) return true;
-  }
-  return false;
-}
+using level_test::runSessionUntil;
 
 TEST(WatchAttempt, ThePlaybackShowsNoAdAndTheMenusKeepTheChoicesMadeBeforeIt) {
   kv::test::TempDir dir;
@@ -43,7 +37,7 @@ TEST(WatchAttempt, ThePlaybackShowsNoAdAndTheMenusKeepTheChoicesMadeBeforeIt) {
     o.play = "career:1";
     content::GameSession session(o);
     ASSERT_TRUE(session.start());
-    ASSERT_TRUE(runUntil(session, [] {
+    ASSERT_TRUE(runSessionUntil(session, [] {
       ReplayRecorder* r = ReplayRecorder::instance.getIfAlive();
       return r && r->finished();
     }));
@@ -56,8 +50,8 @@ TEST(WatchAttempt, ThePlaybackShowsNoAdAndTheMenusKeepTheChoicesMadeBeforeIt) {
   content::GameSession session(options(dir.path()));
   ASSERT_TRUE(session.start());
   kv::Engine& e = session.engine();
-  ASSERT_TRUE(runUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
-  runUntil(session, [] { return false; }, 60 * 3);  // the ads load
+  ASSERT_TRUE(runSessionUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
+  runSessionUntil(session, [] { return false; }, 60 * 3);  // the ads load
   auto& sdk = adsdk::MobileAds::Of(e);
   ASSERT_TRUE(AdsManager::instance->isGamePlayAdReadyToShow()) << "an interstitial is ready to show";
   // A vehicle chosen in the showroom reaches the file only with the next save.
@@ -68,9 +62,9 @@ TEST(WatchAttempt, ThePlaybackShowsNoAdAndTheMenusKeepTheChoicesMadeBeforeIt) {
   const int shows = sdk.stats().shows;
 
   BestsBoard::watchRequest = attempt;
-  ASSERT_TRUE(runUntil(session, [&] { return e.activeSceneName() == "MegaRamp_City"; }, 10));
+  ASSERT_TRUE(runSessionUntil(session, [&] { return e.activeSceneName() == "MegaRamp_City"; }, 10));
   bool covered = false, rewardedOffered = false;
-  ASSERT_TRUE(runUntil(session, [&] {
+  ASSERT_TRUE(runSessionUntil(session, [&] {
     if (auto* result = e.findObjectOfType<GameOverMenuManager>(); result && result->ViewAdvertisment)
       covered = covered || result->ViewAdvertisment->activeInHierarchy();
     if (session.hasDriver()) rewardedOffered = rewardedOffered || AdsManager::instance->isAdReady();

@@ -24,13 +24,7 @@ content::SessionOptions options(const std::string& dir) {
   return o;
 }
 
-bool runUntil(content::GameSession& s, const std::function<bool()>& done, int frames = 60 * 120) {
-  for (int i = 0; i < frames && !s.finished(); ++i) {
-    s.frame(1.0 / 60);
-    if (done()) return true;
-  }
-  return false;
-}
+using level_test::runSessionUntil;
 
 }  // namespace
 
@@ -47,7 +41,7 @@ TEST(WatchAttempt, TheResultScreensWatchPlaysTheAttemptBackThenTheMenusReturn) {
     o.play = "career:1";
     content::GameSession session(o);
     ASSERT_TRUE(session.start());
-    ASSERT_TRUE(runUntil(session, [] {
+    ASSERT_TRUE(runSessionUntil(session, [] {
       ReplayRecorder* r = ReplayRecorder::instance.getIfAlive();
       return r && r->finished();
     }));
@@ -68,18 +62,18 @@ TEST(WatchAttempt, TheResultScreensWatchPlaysTheAttemptBackThenTheMenusReturn) {
   content::GameSession session(options(dir.path()));
   ASSERT_TRUE(session.start());
   kv::Engine& e = session.engine();
-  ASSERT_TRUE(runUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
+  ASSERT_TRUE(runSessionUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
   const std::int32_t gold = PlayerDataController::Instance->playerData.PlayerGold;
   // The playback is no play: the level's events are not sent while it runs.
   std::vector<std::string> sent;
   e.services().analytics->addObserver([&](const kv::AnalyticsEvent& ev) { sent.push_back(ev.name); });
   BestsBoard::watchRequest = attempt;
-  ASSERT_TRUE(runUntil(session, [&] { return e.activeSceneName() == "MegaRamp_City"; }, 10));
+  ASSERT_TRUE(runSessionUntil(session, [&] { return e.activeSceneName() == "MegaRamp_City"; }, 10));
   ReplayRecorder* playing = ReplayRecorder::instance.getIfAlive();
   ASSERT_TRUE(playing);
   EXPECT_EQ(playing->mode(), ReplayRecorder::Mode::PlayInputs);
   EXPECT_FALSE(playing->watchButtons[0]->activeSelf());
-  ASSERT_TRUE(runUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
+  ASSERT_TRUE(runSessionUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
   EXPECT_EQ(sent, std::vector<std::string>()) << "nothing sent during the playback";
   EXPECT_FALSE(e.services().analytics->silenced()) << "the menus report again";
   EXPECT_FALSE(session.finished());
