@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libgl1-mesa-dri
   libstb-dev libglm-dev fonts-dejavu-core
   nlohmann-json3-dev libcli11-dev
-  libcurl4-openssl-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base xdotool
   dpkg-dev desktop-file-utils appstream man-db
