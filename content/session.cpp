@@ -30,6 +30,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   }
   config.contentDir = options.contentDir;
   config.analyticsCollector = options.analyticsCollector;
+  config.worldBoard = options.worldBoard;
   config.seed = options.seed;
   config.headless = options.headless;
   config.log = &log_;

@@ -19,6 +19,7 @@ struct SessionOptions {
   std::string dataDir;
   std::string contentDir;  // the designer data's folder (see content_dir.h); empty: the build's own
   std::string analyticsCollector;  // empty: KORVATH_ANALYTICS_COLLECTOR, else none
+  std::string worldBoard;  // empty: KORVATH_WORLD_BOARD, else the collector's origin, else none
   std::optional<std::uint64_t> seed;
   bool headless = true;
   kv::LogLevel logLevel = kv::LogLevel::Info;

@@ -9,6 +9,7 @@ content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
   s.dataDir = o.dataDir;
   s.contentDir = o.contentDir;
   s.analyticsCollector = o.analyticsCollector;
+  s.worldBoard = o.worldBoard;
   s.seed = o.seed;
   s.headless = headless;
   s.logLevel = o.logLevel;

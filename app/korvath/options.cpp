@@ -17,6 +17,9 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
   app.add_option("--seed", out.seed, "Seed of the random source");
   app.add_option("--analytics-collector", out.analyticsCollector,
                  "Also post analytics events to this http(s) address (default: KORVATH_ANALYTICS_COLLECTOR, else none)");
+  app.add_option("--world-board", out.worldBoard,
+                 "Base http(s) address of the world board of verified ghosts (default: KORVATH_WORLD_BOARD, else "
+                 "the analytics collector's scheme://host:port, else offline)");
   app.add_option("--seconds", out.seconds, "Virtual seconds to run headless, then exit")->check(cli::aboveZero(false));
   app.add_option("--scene", out.scene, "Scene to start in (default: the boot scene)");
   std::string level = "info";

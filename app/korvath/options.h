@@ -11,6 +11,7 @@ struct RunOptions {
   std::string dataDir;
   std::string contentDir;         // --content-dir; resolved at start-up (see content_dir.h)
   std::string analyticsCollector;  // where analytics events are posted; empty: none
+  std::string worldBoard;          // the world board's base address; empty: see --world-board
   std::optional<std::uint64_t> seed;
   std::optional<double> seconds;  // virtual seconds to run headless
   std::string scene;              // scene to start in (default: the first)

@@ -13,6 +13,7 @@
 #include "engine/services/save_queue.h"
 #include "engine/services/system_info.h"
 #include "engine/services/web.h"
+#include "engine/services/world_board.h"
 
 namespace kv {
 
@@ -64,6 +65,8 @@ std::unique_ptr<EngineServices> makeServices(const ServicesConfig& config) {
       log.warning("Analytics collector \"" + collector + "\" ignored: expected an http or https address");
     }
   }
+  s->worldBoard = resolveWorldBoard(config.worldBoard, collector, log);
+  if (!s->worldBoard.empty()) log.info("World board: " + s->worldBoard);
   s->web->setReachable(s->systemInfo->reachability() != NetworkReachability::NotReachable);
   s->saves = std::make_unique<SaveQueue>(config.backgroundSaves);
   return s;

@@ -30,6 +30,9 @@ struct ServicesConfig {
   // Address of the analytics collector (--analytics-collector). Empty:
   // KORVATH_ANALYTICS_COLLECTOR, else none (events stay in analytics.jsonl).
   std::string analyticsCollector;
+  // Base address of the world board (--world-board). Empty: KORVATH_WORLD_BOARD,
+  // else the analytics collector's scheme://host:port, else none (offline).
+  std::string worldBoard;
   // The player's files are written by a writer thread (the game) rather than
   // at once on the main thread (the default, which tests rely on).
   bool backgroundSaves = false;
@@ -39,6 +42,9 @@ struct EngineServices {
   std::unique_ptr<Log> ownLog;  // when the config named no log
   Log* log = nullptr;
   std::string contentDir;  // read-only designer data (ServicesConfig::contentDir)
+  // The world board's base address, e.g. "http://127.0.0.1:8123" (no trailing
+  // slash; "/board/top?..." is appended); empty: the world board is offline.
+  std::string worldBoard;
   std::unique_ptr<DataDirectory> dataDirectory;
   std::unique_ptr<PreferenceStore> prefs;
   std::unique_ptr<Random> random;
