@@ -30,6 +30,7 @@ struct SessionOptions {
   bool unlock = false;  // --play may open a locked level
   std::string record;   // --play: also write the attempt's replay here
   std::string replay;   // a replay file to play back
+  bool verify = false;  // headless: verify the replay (see replay_driver.h) instead of playing it back
   bool autoplay = false;
   std::string ads;     // --ads overrides of content/data/ads.json: "key=value,..."
 };

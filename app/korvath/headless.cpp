@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "content/session.h"
 
 content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
@@ -19,26 +21,41 @@ content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
   s.unlock = o.unlock;
   s.record = o.record;
   s.replay = o.replay;
+  s.verify = o.verify;
   s.autoplay = o.autoplay;
   s.ads = o.ads;
   return s;
 }
 
+void printVerifyFailure(const std::string& why) {
+  nlohmann::ordered_json j;
+  j["verified"] = false;
+  j["reason"] = why;
+  std::printf("%s\n", j.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace).c_str());
+}
+
 int runHeadless(const RunOptions& options) {
   constexpr double kFrame = 1.0 / 60.0;
   content::GameSession session(sessionOptionsFrom(options, true));
-  if (!session.start()) return 1;
+  if (!session.start()) {
+    if (options.verify) printVerifyFailure(session.startError());
+    return options.verify ? kVerifyCannotRun : 1;
+  }
   // With a driver the run lasts until it finishes (bounded by --seconds or a
-  // generous default); without one, --seconds of virtual time (default 10).
-  const double limit = options.seconds.value_or(session.hasDriver() ? 3600.0 : 10.0);
+  // generous default; a verified rerun may be an hour long); without one,
+  // --seconds of virtual time (default 10).
+  const double longest = options.verify ? 3600.0 + 120.0 : 3600.0;
+  const double limit = options.seconds.value_or(session.hasDriver() ? longest : 10.0);
   double t = 0;
   while (t < limit && !session.finished()) {
     session.frame(kFrame);
     t += kFrame;
   }
   if (session.hasDriver() && !session.finished()) {
-    session.log().error("The run did not finish within " + std::to_string(limit) + " virtual seconds");
-    return 1;
+    const std::string why = "The run did not finish within " + std::to_string(limit) + " virtual seconds";
+    session.log().error(why);
+    if (options.verify) printVerifyFailure(why);
+    return options.verify ? kVerifyCannotRun : 1;
   }
   std::string line = session.resultLine();
   if (!line.empty()) std::printf("%s\n", line.c_str());

@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
 #endif
     return runHeadless(options);
   } catch (const std::exception& e) {
+    if (options.verify) {
+      std::fprintf(stderr, "korvath: %s\n", kv::escapeControlCharacters(e.what()).c_str());
+      printVerifyFailure(e.what());
+      return kVerifyCannotRun;
+    }
     return startupFailure(e.what(), window);
   }
 }

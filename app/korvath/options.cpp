@@ -35,6 +35,12 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
                                 "Play back a replay file: headless, rerun it exactly and print the --play result "
                                 "line; in the window, watch it (space pauses, 1-5 set the speed 0.25x-4x)");
   replay->excludes(play);
+  std::string verify;
+  app.add_option("--verify", verify,
+                 "Rerun a replay file headless and print one JSON line: verified with what the rerun computed "
+                 "(exit 0), or refused with the reason (exit 1); 2 when the game cannot run")
+      ->excludes(play)
+      ->excludes(replay);
   app.add_flag("--autoplay", out.autoplay, "Play the demo: boot, menus, a level, the result screen, the next level");
   app.add_option("--ads", out.ads,
                  "Ads settings over content/data/ads.json: key=value,... (e.g. fill=0.5,viewer=close)");
@@ -52,6 +58,11 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
     return cli::finishParse(app, e, "korvath");
   }
   kv::parseLogLevel(level, out.logLevel);
+  if (!verify.empty()) {
+    out.replay = verify;
+    out.verify = true;
+    out.headless = true;
+  }
   if (!window.empty()) {
     int w = 0, h = 0;
     if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2 || w < 320 || h < 200 || w > 8192 || h > 8192) {

@@ -21,6 +21,7 @@ struct RunOptions {
   bool unlock = false;            // --play may open a level the profile has locked
   std::string record;             // --play: write the attempt's replay to this file
   std::string replay;             // play back this replay file
+  bool verify = false;            // --verify FILE (kept in `replay`): rerun it headless and print the verdict
   bool autoplay = false;
   int windowWidth = 1280, windowHeight = 720;
   bool windowSizeGiven = false;  // --window was given (else the last window's size)

@@ -1,6 +1,11 @@
 #include "content/drivers/replay_driver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
 
 #include "content/content_dir.h"
 #include "engine/services/analytics_service.h"
@@ -17,8 +22,54 @@
 namespace content {
 
 std::unique_ptr<SessionDriver> makeReplayDriver(const SessionOptions& options, std::string& /*error*/) {
+  if (options.verify) return std::make_unique<ReplayDriver>(options.replay, ReplayDriver::Kind::Verify);
   return std::make_unique<ReplayDriver>(options.replay, options.headless);
 }
+
+namespace {
+
+const char* modeName(GAME_MODES mode) {
+  switch (mode) {
+    case GAME_MODES::LEVEL: return "career";
+    case GAME_MODES::MEGA: return "mega";
+    case GAME_MODES::FREE: break;
+  }
+  return "free drive";
+}
+
+// A float as "%.9g" prints it: it reads back to the same float.
+double asPrinted(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return std::strtod(buf, nullptr);
+}
+
+// One line of ASCII whatever the file held (its version and build are text from it).
+std::string line(const nlohmann::ordered_json& j) { return j.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace); }
+
+std::string verifiedLine(const replay::ReplayHeader& rerun) {
+  nlohmann::ordered_json j;
+  j["verified"] = true;
+  j["version"] = rerun.gameVersion;
+  j["build"] = replay::simulationBuild();
+  j["mode"] = modeName(rerun.mode);
+  j["level"] = rerun.level;
+  j["vehicle"] = rerun.vehicle;
+  j["upgrade"] = rerun.upgradeLevel;
+  j["survival"] = rerun.survival;
+  j["driven"] = asPrinted(rerun.driven);
+  j["clock"] = asPrinted(rerun.clock);
+  j["health"] = asPrinted(rerun.health);
+  j["stars"] = rerun.stars;
+  j["steps"] = rerun.steps;
+  j["recordedAt"] = rerun.recordedAt;
+  nlohmann::ordered_json splits = nlohmann::ordered_json::array();
+  for (float s : rerun.splits) splits.push_back(asPrinted(s));
+  j["splits"] = std::move(splits);
+  return line(j);
+}
+
+}  // namespace
 
 void ReplayDriver::fail(kv::Engine& engine, const std::string& why) {
   engine.log().error(why);
@@ -26,12 +77,54 @@ void ReplayDriver::fail(kv::Engine& engine, const std::string& why) {
   exitCode_ = 1;
 }
 
+void ReplayDriver::refuse(kv::Engine& engine, const std::string& why, const std::string& version, int exitCode) {
+  if (exitCode == 1)
+    engine.log().info("--verify: refused: " + why);
+  else
+    engine.log().error("--verify: " + why);
+  nlohmann::ordered_json j;
+  j["verified"] = false;
+  j["reason"] = why;
+  if (!version.empty()) j["version"] = version;
+  line_ = line(j);
+  finished_ = true;
+  exitCode_ = exitCode;
+}
+
+std::string ReplayDriver::unverifiable(const replay::ReplayHeader& h, std::string& version) const {
+  if (h.gameVersion != KORVATH_VERSION) {
+    version = h.gameVersion;
+    return "recorded by version " + h.gameVersion + "; this game is " + KORVATH_VERSION;
+  }
+  if (!h.build.empty() && h.build != replay::simulationBuild())
+    return "recorded by a build whose arithmetic differs (" + h.build + "; this game's is " +
+           replay::simulationBuild() + ")";
+  if (h.unrecordedRevive())
+    return "it holds a revive that its format (" + std::to_string(h.format) + ") did not record";
+  if (h.mode == GAME_MODES::FREE) return "a free drive has no result to verify";
+  if (h.outcome != replay::Outcome::Won) return std::string("the attempt was not won (") + replay::toString(h.outcome) + ")";
+  if (h.revived()) return "the attempt was revived";
+  return {};
+}
+
 void ReplayDriver::begin(kv::Engine& engine) {
   // A replay is no play: what the level reports as it ends is not sent.
   if (auto& analytics = engine.services().analytics) analytics->setSilenced(true);
   auto recording = std::make_shared<replay::Replay>();
-  if (kv::FileResult read = replay::readReplayFile(path_, *recording); !read)
+  if (verify_) {
+    // The reasons name no path: the file is someone else's upload.
+    std::string bytes, error;
+    std::error_code size;
+    if (std::filesystem::file_size(path_, size) > replay::kMaxFileBytes && !size)
+      return refuse(engine, "the file is larger than a replay can be");
+    if (!kv::readWholeFile(path_, bytes, replay::kMaxFileBytes)) return refuse(engine, "the file cannot be read");
+    if (!replay::decode(bytes, *recording, error)) return refuse(engine, error);
+    std::string version;
+    if (const std::string why = unverifiable(recording->header, version); !why.empty())
+      return refuse(engine, why, version);
+  } else if (kv::FileResult read = replay::readReplayFile(path_, *recording); !read) {
     return fail(engine, "--replay: " + read.error);
+  }
   replay_ = recording;
   const replay::ReplayHeader& h = recording->header;
 
@@ -39,18 +132,21 @@ void ReplayDriver::begin(kv::Engine& engine) {
   try {
     content = loadLevelContent(contentDir(engine));
   } catch (const std::exception& e) {
-    return fail(engine, std::string("Cannot load the level content: ") + e.what());
+    const std::string why = std::string("Cannot load the level content: ") + e.what();
+    return verify_ ? refuse(engine, why, {}, 2) : fail(engine, why);
   }
   const std::size_t levels = h.mode == GAME_MODES::MEGA ? content.mega.size() : content.career.size();
+  std::string lacking;
   if (h.mode != GAME_MODES::FREE && static_cast<std::size_t>(h.level) > levels)
-    return fail(engine, "--replay: " + path_ + " is of " + toString(h.mode) + " level " + std::to_string(h.level) +
-                            ", which this game does not have");
-  if (static_cast<std::size_t>(h.vehicle) > content.vehicles.size())
-    return fail(engine, "--replay: " + path_ + " drives vehicle " + std::to_string(h.vehicle) +
-                            ", which this game does not have");
+    lacking = std::string(" is of ") + (verify_ ? modeName(h.mode) : toString(h.mode)) + " level " +
+              std::to_string(h.level) + ", which this game does not have";
+  else if (static_cast<std::size_t>(h.vehicle) > content.vehicles.size())
+    lacking = " drives vehicle " + std::to_string(h.vehicle) + ", which this game does not have";
+  if (!lacking.empty()) return verify_ ? refuse(engine, "the attempt" + lacking) : fail(engine, "--replay: " + path_ + lacking);
 
   // What cannot rerun here plays its poses: another version's simulation,
-  // another build's arithmetic, or a revive the file's format did not keep.
+  // another build's arithmetic, or a revive the file's format did not keep
+  // (--verify has refused them).
   std::string why;
   if (h.gameVersion != KORVATH_VERSION)
     why = " was recorded by version " + h.gameVersion + ", this is " + KORVATH_VERSION;
@@ -86,14 +182,26 @@ void ReplayDriver::begin(kv::Engine& engine) {
   for (const auto& s : engine.scenes()) registered = registered || s.name == kLevelSceneName;
   if (!registered) engine.registerScene(kLevelSceneName, buildMegaRampCity);
   engine.loadSceneNow(kLevelSceneName);
-  if (engine.activeSceneName() != kLevelSceneName) return fail(engine, "The level scene could not be loaded");
+  if (engine.activeSceneName() != kLevelSceneName) {
+    const std::string why = "The level scene could not be loaded";
+    return verify_ ? refuse(engine, why, {}, 2) : fail(engine, why);
+  }
 }
 
 void ReplayDriver::report(kv::Engine& engine) {
   ReplayRecorder* recorder = ReplayRecorder::instance.getIfAlive();
   if (recorder) recorder->finish();
   const replay::ReplayHeader& h = replay_->header;
-  if (posesOnly_) {
+  if (verify_) {
+    if (recorder && recorder->reproduced()) {
+      engine.log().info("--verify: the attempt was reproduced exactly");
+      line_ = verifiedLine(recorder->rerun());
+      exitCode_ = 0;
+    } else {
+      refuse(engine, "the rerun differed from the recording: " +
+                         (recorder ? recorder->difference() : std::string("the level has no recorder")));
+    }
+  } else if (posesOnly_) {
     // The poses cannot say what the attempt paid or scored: the recording does.
     AttemptResult r;
     r.mode = h.mode;
@@ -158,9 +266,11 @@ void ReplayDriver::frame(kv::Engine& engine) {
   // A recording that ended without a result (the level was left) ends on its last step.
   if (replay_->header.outcome == replay::Outcome::Unfinished && recorder->step() >= steps) return report(engine);
   if (posesOnly_ && recorder->step() >= steps) return report(engine);
-  if (recorder->step() > steps + 50u * 30)
-    return fail(engine, "--replay: the replay did not reproduce the recording: it ran 30 s past the recorded end "
-                        "without a result");
+  if (recorder->step() > steps + 50u * 30) {
+    const std::string why = "it ran 30 s past the recorded end without a result";
+    if (verify_) return refuse(engine, "the rerun differed from the recording: " + why);
+    return fail(engine, "--replay: the replay did not reproduce the recording: " + why);
+  }
 }
 
 }  // namespace content

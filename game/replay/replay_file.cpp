@@ -71,6 +71,16 @@ void writeHeader(Writer& w, const ReplayHeader& h) {
   for (const Decision& d : h.decisions) w.u8(static_cast<std::uint8_t>(d.kind)), w.varint(d.step);
 }
 
+}  // namespace
+
+Pose asStored(const Pose& p) {
+  const kv::Quat q = p.rotation;
+  return {p.position, kv::Quat{toShort(q.x) / 32767.0f, toShort(q.y) / 32767.0f, toShort(q.z) / 32767.0f,
+                               toShort(q.w) / 32767.0f}};
+}
+
+namespace {
+
 enum Field : std::uint8_t { kThrottle = 1, kBrake = 2, kHandbrake = 4, kSteer = 8, kFlags = 16 };
 
 std::uint8_t flagsOf(const StepInput& s) {

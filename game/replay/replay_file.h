@@ -56,6 +56,9 @@ struct Pose {
   kv::Vec3 position;
   kv::Quat rotation;
 };
+// The pose as a file keeps a sample: the position exact, the rotation's
+// components to 1/32767.
+Pose asStored(const Pose& p);
 
 enum class Outcome : std::uint8_t { Unfinished = 0, Won = 1, Lost = 2 };
 const char* toString(Outcome o);

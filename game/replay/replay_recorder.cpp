@@ -220,11 +220,14 @@ void ReplayRecorder::noteEvents() {
     lastView_ = view;
   }
   if (ReadyToGO* ready = ReadyToGO::instance.getIfAlive(); ready && ready->storySkipPending()) pendingEvents_.skip = true;
+}
+
+void ReplayRecorder::noteSplits(std::vector<float>& splits) {
   if (CheckPointController* cp = CheckPointController::instance.getIfAlive()) {
     kv::GameObject* point = cp->resetPoint.getIfAlive();
     if (point != lastResetPoint_.getIfAlive()) {
-      // Each checkpoint passed moves the reset point (the start sets the first one).
-      if (lastResetPoint_ && MConstants::isGameStarted) attempt_.header.splits.push_back(driven());
+      // The start sets the first reset point: no split.
+      if (lastResetPoint_ && MConstants::isGameStarted) splits.push_back(driven());
       lastResetPoint_ = point;
     }
   }
@@ -248,7 +251,11 @@ void ReplayRecorder::FixedUpdate() {
     return;
   }
   stepOpen_ = true;
-  if (mode_ == Mode::Record) return noteEvents();
+  if (mode_ == Mode::Record) {
+    noteSplits(attempt_.header.splits);
+    return noteEvents();
+  }
+  if (mode_ == Mode::PlayInputs) noteSplits(rerunSplits_);
   if (mode_ == Mode::PlayPoses) {
     if (car()) {
       kv::GameObject& go = *carObject_.getIfAlive();
@@ -291,6 +298,8 @@ void ReplayRecorder::prePhysicsStep(float /*dt*/) {
   }
   const StepInput s = reader_->next();
   if (dynamics) dynamics->input = replay::toDriveInput(s);
+  // Sampled where the recording sampled (the tape's step).
+  if (step_ % replay::kPoseEverySteps == 0) rerunPoses_.push_back(carPose());
   ++step_;
 }
 
@@ -352,18 +361,52 @@ void ReplayRecorder::finish() {
     return;
   }
   if (mode_ == Mode::PlayPoses) return;
-  replay::ReplayHeader now = playing_->header;
-  fillEnd(now);
+  compareWithRecording();
+}
+
+void ReplayRecorder::compareWithRecording() {
+  rerun_ = playing_->header;
+  fillEnd(rerun_);
+  rerun_.splits = rerunSplits_;
+  const replay::ReplayHeader& now = rerun_;
   const replay::ReplayHeader& then = playing_->header;
+  auto sameFloat = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+  auto number = [](float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return std::string(buf);
+  };
+  const bool sameSplits = now.splits.size() == then.splits.size() &&
+                          (now.splits.empty() || std::memcmp(now.splits.data(), then.splits.data(),
+                                                             now.splits.size() * sizeof(float)) == 0);
   difference_.clear();
   if (now.steps != then.steps)
     difference_ = "it ended at step " + std::to_string(now.steps) + ", the recording at " + std::to_string(then.steps);
   else if (!sameBits(now.finalPose, then.finalPose))
     difference_ = "the vehicle ended at " + describe(now.finalPose) + ", the recording at " + describe(then.finalPose);
-  else if (std::memcmp(&now.clock, &then.clock, sizeof(float)) != 0)
-    difference_ = "the clock ended at " + std::to_string(now.clock) + ", the recording at " + std::to_string(then.clock);
+  else if (!sameFloat(now.clock, then.clock))
+    difference_ = "the clock ended at " + number(now.clock) + ", the recording at " + number(then.clock);
+  else if (now.outcome != then.outcome)
+    difference_ = std::string("it ended ") + replay::toString(now.outcome) + ", the recording " +
+                  replay::toString(then.outcome);
+  else if (!sameFloat(now.driven, then.driven))
+    difference_ = "the time driven was " + number(now.driven) + ", the recording's " + number(then.driven);
+  else if (!sameSplits)
+    difference_ = "the splits differ (" + std::to_string(now.splits.size()) + " splits, the recording " +
+                  std::to_string(then.splits.size()) + ")";
+  else if (now.stars != then.stars)
+    difference_ = "it earned " + std::to_string(now.stars) + " stars, the recording " + std::to_string(then.stars);
+  else if (!sameFloat(now.health, then.health))
+    difference_ = "the health left was " + number(now.health) + ", the recording's " + number(then.health);
   else if (now.decisions != then.decisions)
     difference_ = "the revive went otherwise (" + std::to_string(now.decisions.size()) + " decisions, the recording " +
                   std::to_string(then.decisions.size()) + ")";
+  else if (rerunPoses_.size() != playing_->poses.size())
+    difference_ = "it took " + std::to_string(rerunPoses_.size()) + " pose samples, the recording " +
+                  std::to_string(playing_->poses.size());
+  for (std::size_t i = 0; difference_.empty() && i < rerunPoses_.size(); ++i)
+    if (!sameBits(replay::asStored(rerunPoses_[i]), replay::asStored(playing_->poses[i])))
+      difference_ = "the pose sample at step " + std::to_string(i * replay::kPoseEverySteps) + " was " +
+                    describe(rerunPoses_[i]) + ", the recording's " + describe(playing_->poses[i]);
   reproduced_ = difference_.empty();
 }

@@ -16,10 +16,12 @@
 //
 // Playing: the recorded seed is put back, and each step the vehicle gets the
 // recorded input and the recorded resets; a loss offers the revive when the
-// recording's did, and the answers come on the steps they came on. At the
-// result screen the final pose, clock and decisions are compared with the
-// recorded ones. A recording of another version or build plays its poses only
-// (the vehicle kinematic on the interpolated poses).
+// recording's did, and the answers come on the steps they came on. The run
+// takes its own pose samples and splits as it goes; at the result screen its
+// end (step, final pose, clock, outcome, time driven, splits, stars, health,
+// decisions) and every pose sample are compared with the recorded ones, bit
+// for bit. A recording of another version or build plays its poses only (the
+// vehicle kinematic on the interpolated poses).
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,10 +57,12 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   const replay::Replay& attempt() const { return attempt_; }
   // Recording: what saving the finished attempt did.
   const replay::ReplayLibrary::Saved& saved() const { return saved_; }
-  // Playing inputs, once finished: whether the final pose, clock and step
-  // equal the recorded ones (and, when not, what differed).
+  // Playing inputs, once finished: whether the run ended as recorded and
+  // took the recorded pose samples (and, when not, the first thing that
+  // differed), and the end as this run computed it.
   bool reproduced() const { return reproduced_; }
   const std::string& difference() const { return difference_; }
+  const replay::ReplayHeader& rerun() const { return rerun_; }
   // The recording played back (nullptr while recording).
   const replay::Replay* playing() const { return playing_.get(); }
   std::uint32_t step() const { return step_; }
@@ -94,6 +98,9 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   vehicle::VehicleDynamics* car();
   replay::Pose carPose();
   void noteEvents();
+  // Each checkpoint passed moves the reset point: the time driven is a split.
+  void noteSplits(std::vector<float>& splits);
+  void compareWithRecording();
   void fillEnd(replay::ReplayHeader& h);
   // Steps taken since the scene woke (the one running included).
   std::uint32_t stepsTaken() const;
@@ -115,6 +122,9 @@ class ReplayRecorder : public kv::Component, public kv::PhysicsStepListener {
   replay::ReplayLibrary::Saved saved_;
   bool stepOpen_ = false, finished_ = false, reproduced_ = false;
   std::string difference_;
+  replay::ReplayHeader rerun_;       // playing inputs: the end as this run computed it
+  std::vector<float> rerunSplits_;   // playing inputs: the splits of this run
+  std::vector<replay::Pose> rerunPoses_;  // playing inputs: this run's pose samples
   std::uint32_t step_ = 0;
   kv::Ref<kv::GameObject> carObject_;
   vehicle::VehicleDynamics* dynamics_ = nullptr;
