@@ -1,15 +1,22 @@
 // korvath-collector: takes the game's analytics batches, checks them, stores
 // them in ClickHouse and serves the designers' report. See --help and the
 // README ("The analytics collector").
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "app/command_line.h"
 #include "collector/clickhouse.h"
+#include "collector/rerun_pool.h"
 #include "collector/service.h"
 #include "engine/core/log.h"
 #include "game/analytics/event_catalogue.h"
@@ -38,6 +45,13 @@ std::string stats(const collector::Service& service) {
          std::to_string(c.eventsRejected.load()) + " events; deferred " +
          std::to_string(c.batchesRateLimited.load()) + " batches for their rate and " +
          std::to_string(c.batchesStoreDown.load()) + " for the store";
+}
+
+// The game that reruns uploaded attempts when none is named: the one installed beside this program.
+std::string gameBesideThisProgram() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("korvath") : (self.parent_path() / "korvath").string();
 }
 
 }  // namespace
@@ -78,6 +92,25 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 10.0));
   app.add_flag("--report-from-anywhere", config.reportFromAnywhere,
                "Serve /report and /report.json to any address, not only to this machine's own");
+  collector::RerunConfig reruns;
+  reruns.game = gameBesideThisProgram();
+  reruns.workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::string> rerunVersions;
+  double rerunMemoryMiB = static_cast<double>(reruns.limits.memoryBytes >> 20);
+  app.add_option("--rerun-game", reruns.game,
+                 "The korvath program that reruns uploaded attempts of its own version (default: the one beside "
+                 "this program)");
+  app.add_option("--rerun-version", rerunVersions,
+                 "VERSION=PATH: the korvath program that reruns attempts recorded by that game version (repeat it)");
+  app.add_option("--rerun-workers", reruns.workers, "Reruns at once (default: the number of cores)")
+      ->check(CLI::Range(1, 256));
+  app.add_option("--rerun-cpu-seconds", reruns.limits.cpuSeconds, "CPU seconds a rerun may take (default 60)")
+      ->check(cli::aboveZero(false));
+  app.add_option("--rerun-memory-mib", rerunMemoryMiB, "Address space a rerun may take, in MiB (default 2048)")
+      ->check(cli::aboveZero(true));
+  app.add_option("--rerun-wall-seconds", reruns.limits.wallSeconds,
+                 "Seconds a rerun may last before it is killed (default 120)")
+      ->check(cli::aboveZero(false));
   app.add_option("--log-file", logFile, "Also append the log to this file");
   app.add_option("--log-level", logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "warn", "error", "off"}));
@@ -98,6 +131,12 @@ int main(int argc, char** argv) {
   if (config.layout.clustered() && !collector::isIdentifier(config.layout.cluster))
     return usage("--cluster is not a plain name");
   if (!config.shardUrls.empty() && !config.layout.clustered()) return usage("--shard needs --cluster");
+  for (const std::string& v : rerunVersions) {
+    const std::size_t eq = v.find('=');
+    if (eq == 0 || eq == std::string::npos || eq + 1 == v.size()) return usage("--rerun-version is not VERSION=PATH");
+    reruns.versions[v.substr(0, eq)] = v.substr(eq + 1);
+  }
+  reruns.limits.memoryBytes = static_cast<std::size_t>(rerunMemoryMiB) << 20;
 
   kv::Log log;
   kv::LogLevel level = kv::LogLevel::Info;
@@ -117,8 +156,12 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   collector::EventNames names(analytics::kEventNames.begin(), analytics::kEventNames.end());
+  // Made before the service and gone after it: uploads are rerun by it.
+  std::unique_ptr<collector::RerunPool> rerunPool;
   std::unique_ptr<collector::Service> service;
   try {
+    rerunPool = std::make_unique<collector::RerunPool>(log, reruns);
+    log.info("Reruns: " + std::to_string(reruns.workers) + " at once with " + reruns.game);
     service = std::make_unique<collector::Service>(log, config, std::move(names));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", kProgram, e.what());

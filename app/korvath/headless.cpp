@@ -54,8 +54,9 @@ int runHeadless(const RunOptions& options) {
   if (session.hasDriver() && !session.finished()) {
     const std::string why = "The run did not finish within " + std::to_string(limit) + " virtual seconds";
     session.log().error(why);
-    if (options.verify) printVerifyFailure(why);
-    return options.verify ? kVerifyCannotRun : 1;
+    // A rerun that does not end is the recording's doing: refused.
+    if (options.verify) printVerifyFailure("the rerun did not end");
+    return 1;
   }
   std::string line = session.resultLine();
   if (!line.empty()) std::printf("%s\n", line.c_str());

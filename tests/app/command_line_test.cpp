@@ -12,6 +12,7 @@ TEST(CommandLine, FaultsAreOneLineAndExit2) {
       {"korvath", "--seconds -5"},      {"korvath", "--seconds 1e999"}, {"korvath", "--vehicle 0"},
       {"korvath", "--vehicle 2.5"},     {"korvath", "--no-such-option"}, {"korvath", "--log-level loud"},
       {"korvath", "--window 10x10"},    {"korvath", "--seed"},           {"korvath", "--unlock"},
+      {"korvath", "--verify a.kvr --play career:1"},
       {"korvath-profile", ""},          {"korvath-profile", "show"},     {"korvath-profile", "frobnicate x"},
   };
   for (const auto& [program, args] : cases) {
