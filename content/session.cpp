@@ -8,6 +8,7 @@
 #include "content/ui/run_notice.h"
 #include "engine/audio/audio_levels.h"
 #include "engine/services/analytics_service.h"
+#include "engine/services/board_uploads.h"
 #include "engine/services/data_dir.h"
 #include "engine/services/platform.h"
 #include "engine/services/prefs.h"
@@ -31,6 +32,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   config.contentDir = options.contentDir;
   config.analyticsCollector = options.analyticsCollector;
   config.worldBoard = options.worldBoard;
+  config.worldBoardUploads = options.replay.empty();  // a replay is no play of the player's
   config.seed = options.seed;
   config.headless = options.headless;
   config.log = &log_;
@@ -39,7 +41,8 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   // Every file the game keeps there, so that what a killed run left of one
   // goes in the next run, whether or not that run loads the file.
   services->dataDirectory->removeStaleTemporaries(
-      {"GameState.Gd", "Promodata.Gd", kv::PreferenceStore::kFileName, "replays/", "analytics-queue/"});
+      {"GameState.Gd", "Promodata.Gd", kv::PreferenceStore::kFileName, "replays/", "analytics-queue/",
+       std::string(kv::BoardUploads::kFolder) + "/"});
   const bool readOnly = services->dataDirectory->readOnly();
   const std::string readOnlyNotice = services->dataDirectory->readOnlyNotice();
   if (!readOnly) log_.openFile(services->dataDirectory->file("korvath.log"));
@@ -106,6 +109,7 @@ void GameSession::watchChosenReplay() {
     watching_ = false;
     engine_->time().timeScale = 1;
     if (auto& analytics = engine_->services().analytics) analytics->setSilenced(false);
+    if (auto& uploads = engine_->services().boardUploads) uploads->setHeld(false);
     // The playback set the profile up as the recording had it, in memory
     // only: the player's own comes back as it was, choices not yet saved included.
     if (PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) {
@@ -121,6 +125,8 @@ void GameSession::watchChosenReplay() {
   const std::string path = std::exchange(BestsBoard::watchRequest, std::string());
   if (auto& saves = engine_->services().saves) saves->flush();  // the attempt just recorded is on disk first
   log_.info("Watching " + path);
+  // Nothing goes to the world board while a recording plays.
+  if (auto& uploads = engine_->services().boardUploads) uploads->setHeld(true);
   if (PlayerDataController* store = PlayerDataController::Instance.getIfAlive()) profileBeforeWatch_ = store->playerData;
   if (AdsManager* ads = AdsManager::instance.getIfAlive()) {
     ads->pausedForReplay = true;

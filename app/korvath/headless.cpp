@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "content/session.h"
+#include "engine/services/board_uploads.h"
+#include "engine/services/services.h"
 
 content::SessionOptions sessionOptionsFrom(const RunOptions& o, bool headless) {
   content::SessionOptions s;
@@ -36,6 +38,7 @@ void printVerifyFailure(const std::string& why) {
 
 int runHeadless(const RunOptions& options) {
   constexpr double kFrame = 1.0 / 60.0;
+  constexpr double kUploadSettleSeconds = 90;  // the board reruns an upload before it answers
   content::GameSession session(sessionOptionsFrom(options, true));
   if (!session.start()) {
     if (options.verify) printVerifyFailure(session.startError());
@@ -58,6 +61,9 @@ int runHeadless(const RunOptions& options) {
     if (options.verify) printVerifyFailure("the rerun did not end");
     return 1;
   }
+  // A new best the run handed to the world board goes before the run ends
+  // (or waits in the data directory for the next run).
+  if (auto& uploads = session.engine().services().boardUploads) uploads->settle(kUploadSettleSeconds);
   std::string line = session.resultLine();
   if (!line.empty()) std::printf("%s\n", line.c_str());
   return session.exitCode();

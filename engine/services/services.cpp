@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/analytics_delivery.h"
+#include "engine/services/board_uploads.h"
 #include "engine/services/analytics_service.h"
 #include "engine/services/data_dir.h"
 #include "engine/services/dispatcher.h"
@@ -22,6 +23,7 @@ EngineServices::EngineServices() = default;
 EngineServices::~EngineServices() {
   // The web client's workers may still post to the dispatcher: stop them first.
   web.reset();
+  boardUploads.reset();  // a request in flight is cancelled (its file waits)
   if (prefs) prefs->saveIfDirty();
 }
 
@@ -67,6 +69,15 @@ std::unique_ptr<EngineServices> makeServices(const ServicesConfig& config) {
   }
   s->worldBoard = resolveWorldBoard(config.worldBoard, collector, log);
   if (!s->worldBoard.empty()) log.info("World board: " + s->worldBoard);
+  if (config.worldBoardUploads && !s->worldBoard.empty() && !readOnly) {
+    BoardUploadsConfig uploads;
+    uploads.boardUrl = s->worldBoard;
+    uploads.folder = s->dataDirectory->file(BoardUploads::kFolder);
+    uploads.installationId = installationId(*s->prefs, log);
+    uploads.playerName = s->prefs->GetString(kPlayerNamePref);
+    uploads.enabled = s->prefs->GetInt(kWorldBoardUploadsPref, 1) != 0;
+    if (!uploads.installationId.empty()) s->boardUploads = std::make_unique<BoardUploads>(log, uploads);
+  }
   s->web->setReachable(s->systemInfo->reachability() != NetworkReachability::NotReachable);
   s->saves = std::make_unique<SaveQueue>(config.backgroundSaves);
   return s;

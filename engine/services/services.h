@@ -19,6 +19,7 @@ class SystemInfo;
 class AnalyticsService;
 class MainThreadDispatcher;
 class SaveQueue;
+class BoardUploads;
 
 struct ServicesConfig {
   // Explicit data directory (--data-dir). Empty: KORVATH_DATA_DIR, then the XDG default.
@@ -33,6 +34,9 @@ struct ServicesConfig {
   // Base address of the world board (--world-board). Empty: KORVATH_WORLD_BOARD,
   // else the analytics collector's scheme://host:port, else none (offline).
   std::string worldBoard;
+  // With a world board: the player's new bests are sent to it (board_uploads.h)
+  // from the data directory's board-uploads folder. Off for a replay's run.
+  bool worldBoardUploads = false;
   // The player's files are written by a writer thread (the game) rather than
   // at once on the main thread (the default, which tests rely on).
   bool backgroundSaves = false;
@@ -53,6 +57,9 @@ struct EngineServices {
   std::unique_ptr<SystemInfo> systemInfo;
   std::unique_ptr<AnalyticsService> analytics;
   std::unique_ptr<MainThreadDispatcher> dispatcher;
+  // Sends the new bests to the world board; none without a board, in a
+  // read-only data directory or unless the config asked for it.
+  std::unique_ptr<BoardUploads> boardUploads;
   // Last, so that it goes first: its destruction waits for the saves in
   // flight while everything they report to still exists.
   std::unique_ptr<SaveQueue> saves;

@@ -7,6 +7,7 @@
 #include "engine/services/random.h"
 #include "engine/services/services.h"
 #include "game/menus/bests_board.h"
+#include "game/replay/board_upload.h"
 #include "game/play/check_point.h"
 #include "game/play/hud_menu_manager.h"
 #include "game/play/levels_manager.h"
@@ -355,6 +356,7 @@ void ReplayRecorder::finish() {
     if (services.dataDirectory && !services.dataDirectory->readOnly()) {
       replay::ReplayLibrary library(services.dataDirectory->file("replays"), engine().log(), services.saves.get());
       saved_ = library.save(attempt_);
+      if (saved_.newBest) replay::offerToWorldBoard(engine().services(), attempt_);
       for (auto& button : watchButtons)
         if (button) button->SetActive(true);
     }

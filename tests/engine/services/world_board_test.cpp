@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/services/prefs.h"
 #include "service_test_support.h"
 
 namespace kv {
@@ -51,6 +52,69 @@ TEST(WorldBoard, AnAddressIgnoredIsSaidInTheLog) {
   test::QuietLog log;
   EXPECT_EQ(resolveWorldBoard("", "", log.log), "");
   EXPECT_TRUE(log.lines.contains("KORVATH_WORLD_BOARD"));
+}
+
+TEST(WorldBoard, TheInstallationIdIsMadeOnceAndAStoredOneThatIsNoIdIsReplaced) {
+  test::ScratchDir dir;
+  test::QuietLog log;
+  std::string first;
+  {
+    PreferenceStore prefs(dir.file("prefs.json"), log.log);
+    first = installationId(prefs, log.log);
+    EXPECT_TRUE(isInstallationId(first)) << first;
+    EXPECT_EQ(installationId(prefs, log.log), first);
+  }
+  {
+    PreferenceStore prefs(dir.file("prefs.json"), log.log);  // saved at once, read back
+    EXPECT_EQ(installationId(prefs, log.log), first);
+  }
+  // Another installation has another id; a damaged one is not sent as it is.
+  test::ScratchDir other;
+  PreferenceStore prefs(other.file("prefs.json"), log.log);
+  EXPECT_NE(installationId(prefs, log.log), first);
+  for (const char* bad : {"", "0123456789ABCDEF0123456789ABCDEF", "0123456789abcdef", "0123456789abcdef0123456789abcdeg",
+                          "0123456789abcdef0123456789abcdef0"}) {
+    prefs.SetString(kInstallationIdPref, bad);
+    const std::string id = installationId(prefs, log.log);
+    EXPECT_TRUE(isInstallationId(id)) << bad;
+    EXPECT_NE(id, bad);
+    EXPECT_EQ(prefs.GetString(kInstallationIdPref), id);
+  }
+  prefs.SetInt(kInstallationIdPref, 7);
+  EXPECT_TRUE(isInstallationId(installationId(prefs, log.log)));
+}
+
+TEST(WorldBoard, PlayerNames) {
+  struct Case {
+    const char* name;
+    const char* problem;  // nullptr: a name the board takes
+  };
+  const Case cases[] = {
+      {"", nullptr},  // no name
+      {"Ace", nullptr},
+      {"Jo", nullptr},
+      {"Ace Driver-2.0_x", nullptr},  // 16
+      {"a.b", nullptr},
+      {"A", "at least 2"},
+      {"Ace Driver-2.0_xy", "at most 16"},
+      {" Ace", "start or end with a space"},
+      {"Ace ", "start or end with a space"},
+      {"  ", "start or end with a space"},
+      {"Ace!", "only letters"},
+      {"Ace\tB", "only letters"},
+      {"<b>Ace</b>", "only letters"},
+      {"J\xc3\xb6rg", "only letters"},  // no letters beyond A-Z
+      {"a&name=b", "only letters"},
+  };
+  for (const Case& c : cases) {
+    const auto problem = playerNameProblem(c.name);
+    if (!c.problem) {
+      EXPECT_FALSE(problem) << c.name << ": " << *problem;
+    } else {
+      ASSERT_TRUE(problem) << c.name;
+      EXPECT_NE(problem->find(c.problem), std::string::npos) << c.name << ": " << *problem;
+    }
+  }
 }
 
 }  // namespace
