@@ -47,6 +47,7 @@ std::vector<std::string> statementsOf(const std::string& text, const StoreLayout
   for (std::string& s : out) {
     replaceAll(s, "{database}", layout.database);
     replaceAll(s, "{storage}", layout.storageTable());
+    replaceAll(s, "{local}", layout.localSuffix());
     replaceAll(s, "{cluster}", layout.cluster);
   }
   return out;

@@ -5,7 +5,8 @@
 // `-- @cluster` is made only on a cluster. In the text, {database} is the
 // collector's database, {storage} the table that keeps the rows on each
 // server ("events" on one server, "events_local" on each shard of a
-// cluster) and {cluster} the cluster's name. The versions made are recorded
+// cluster), {local} the suffix of any table that keeps rows ("" on one
+// server, "_local" on a cluster) and {cluster} the cluster's name. The versions made are recorded
 // in {database}.schema_version, so a file is applied once.
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct StoreLayout {
   // The table the collector inserts into and the report reads.
   static constexpr const char* kEventsTable = "events";
   std::string storageTable() const { return clustered() ? "events_local" : "events"; }
+  std::string localSuffix() const { return clustered() ? "_local" : ""; }
 };
 
 struct SchemaFile {

@@ -49,6 +49,14 @@ Service::Service(kv::Log& log, ServiceConfig config, EventNames names)
   b.insertIntervalSeconds = config_.insertIntervalSeconds;
   b.timeoutSeconds = config_.storeTimeoutSeconds;
   batcher_ = std::make_unique<InsertBatcher>(b, [this] { return ensureSchema(); });
+  BoardStoreConfig board;
+  board.storeUrl = config_.storeUrl;
+  board.database = config_.layout.database;
+  board.distributed = config_.layout.clustered();
+  board.writers = config_.writers;
+  board.insertIntervalSeconds = config_.insertIntervalSeconds;
+  board.timeoutSeconds = config_.storeTimeoutSeconds;
+  board_ = std::make_unique<BoardService>(log_, board, [this] { return ensureSchema(); });
   server_ = std::make_unique<httplib::Server>();
   routes();
 }
@@ -146,6 +154,7 @@ void Service::routes() {
   };
   s.Get("/report", report(true));
   s.Get("/report.json", report(false));
+  board_->routes(s);
   s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     const char* reason = res.status == 413   ? "the batch is larger than the collector takes"

@@ -8,6 +8,7 @@
 //   GET /report.json  the report's figures as JSON
 //                     (both to requests from 127.0.0.1 or ::1 only, unless
 //                     reportFromAnywhere: 403 otherwise)
+//   /board/...        the world board (collector/board_service.h)
 // Answers are JSON: {"stored": n, "rejected": [{"index", "seq", "reason"}]}
 // or {"error": "<what is wrong>"}. A batch is checked as a whole and event by
 // event: the events that pass are stored and acknowledged even when others
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "collector/batch.h"
+#include "collector/board_service.h"
 #include "collector/insert_batcher.h"
 #include "collector/rate_limiter.h"
 #include "collector/report.h"
@@ -84,6 +86,7 @@ class Service {
   void stop();
 
   const ServiceCounters& counters() const { return counters_; }
+  const BoardCounters& boardCounters() const { return board_->counters(); }
   BatcherStats batcherStats() const { return batcher_->stats(); }
 
  private:
@@ -96,6 +99,7 @@ class Service {
   std::vector<ReportQuery> report_;
   RateLimiter limiter_;
   std::unique_ptr<InsertBatcher> batcher_;
+  std::unique_ptr<BoardService> board_;
   std::unique_ptr<httplib::Server> server_;
   std::thread serving_;
   int port_ = 0;
