@@ -263,14 +263,28 @@ void exitPopup(MenuBuild& b) {
   place(b, SubMenuNames::EXIT, pop);
 }
 
-// The player's own bests, opened by the leaderboard control after its event:
-// two columns of rows (level, best, stars, date, WATCH).
+// The board of bests, opened by the leaderboard control after its event.
+// MINE: the player's own bests in two columns of rows (level, best, stars,
+// date, WATCH). WORLD: a level chooser and the world board's top ten (rank,
+// name, time, date, WATCH, RACE), with what is raced on the level below.
 void bestsBoard(MenuBuild& b) {
   auto& e = b.e;
   constexpr int kRows = 25, kPerColumn = 13;
-  constexpr float kColumnW = 540, kRowH = 32;
-  Popup pop = popup(e, b.popupCanvas, "BestsBoard", "YOUR BESTS", 2 * kColumnW + 60, 620);
+  constexpr float kColumnW = 540, kRowH = 32, kCardW = 2 * kColumnW + 60;
+  Popup pop = popup(e, b.popupCanvas, "BestsBoard", "YOUR BESTS", kCardW, 620);
   auto& board = pop.root->AddComponent<BestsBoard>();
+  board.title = pop.card->find("Title")->GetComponent<kv::Text>();
+  board.tabLit = look::purple;
+  board.tabDim = look::neutral;
+  board.rowText = p::text;
+  board.mineText = p::accent;
+  auto tab = [&](const char* name, float x, const char* caption, const char* op) -> kv::Image& {
+    auto& button = ui::button(e, *pop.card, name, ui::at(0, 1, x, -48, 130, 50), caption, look::neutral, &board, op, {},
+                              look::small);
+    return *button.gameObject().GetComponent<kv::Image>();
+  };
+  board.mineTab = &tab("Mine", 95, "MINE", "ShowMine");
+  board.worldTab = &tab("World", 235, "WORLD", "ShowWorld");
   for (int i = 0; i < kRows; ++i) {
     const int col = i / kPerColumn, line = i % kPerColumn;
     char n[16];
@@ -292,8 +306,58 @@ void bestsBoard(MenuBuild& b) {
     board.rows.push_back(r);
   }
   board.empty = &message(e, *pop.card, "Empty", 20, "No bests yet: win a level and its best attempt is kept here.").gameObject();
+
+  // The WORLD view, one level at a time.
+  constexpr float kWorldW = 1000, kWorldRowH = 30;
+  auto& world = ui::group(e, *pop.card, "WorldView", ui::fill());
+  board.worldView = &world;
+  ui::button(e, world, "Previous", ui::at(0.5f, 1, -200, -102, 60, 44), "\u25C0", look::neutral, &board, "PreviousLevel",
+             {}, look::body);
+  board.levelName = &ui::label(e, world, "Level", ui::at(0.5f, 1, 0, -102, 300, 44), "Career 1", look::heading, p::text);
+  board.levelName->bold = true;
+  ui::button(e, world, "Next", ui::at(0.5f, 1, 200, -102, 60, 44), "\u25B6", look::neutral, &board, "NextLevel", {},
+             look::body);
+  board.note = &ui::label(e, world, "Note", ui::at(0.5f, 1, 0, -145, kWorldW, 30), "", look::small, look::muted);
+  auto column = [&](kv::GameObject& parent, const char* name, float x, float w, const std::string& text, kv::Color color,
+                    float size = look::small) -> kv::Text& {
+    return ui::label(e, parent, name, ui::at(0, 0.5f, x + w / 2, 0, w, kWorldRowH - 2), text, size, color,
+                     kv::TextAnchor::MiddleLeft);
+  };
+  constexpr float kRankX = 10, kNameX = 80, kTimeX = 420, kDateX = 580;
+  auto& header = ui::group(e, world, "Header", ui::at(0.5f, 1, 0, -182, kWorldW, kWorldRowH));
+  column(header, "Rank", kRankX, 60, "#", look::muted, 18);
+  column(header, "Name", kNameX, 330, "NAME", look::muted, 18);
+  column(header, "Time", kTimeX, 150, "TIME", look::muted, 18);
+  column(header, "Date", kDateX, 150, "DATE", look::muted, 18);
+  for (int i = 0; i < world_board::kTopRows; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "Row%02d", i + 1);
+    auto& row = ui::group(e, world, n, ui::at(0.5f, 1, 0, -214 - i * kWorldRowH, kWorldW, kWorldRowH - 2));
+    BestsBoard::WorldRow r;
+    r.root = &row;
+    r.rank = &column(row, "Rank", kRankX, 60, "", p::text);
+    r.name = &column(row, "Name", kNameX, 330, "", p::text);
+    r.time = &column(row, "Time", kTimeX, 150, "", p::text);
+    r.date = &column(row, "Date", kDateX, 150, "", look::muted);
+    ui::button(e, row, "Watch", ui::at(1, 0.5f, -160, 0, 100, kWorldRowH - 4), "WATCH", look::purple, &board,
+               "WatchWorld", i, 16);
+    auto& race = ui::button(e, row, "Race", ui::at(1, 0.5f, -50, 0, 100, kWorldRowH - 4), "RACE", p::good, &board,
+                            "RaceWorld", i, 16);
+    r.race = race.gameObject().find("Text")->GetComponent<kv::Text>();
+    row.SetActive(false);
+    board.worldRows.push_back(r);
+  }
+  board.status = &message(e, world, "Status", -40, BestsBoard::kLoading);
+  auto& own = cardButton(e, world, "RaceOwn", 330, "RACE MY OWN", look::neutral, 260);
+  bind(own, board, "RaceOwn");
+  board.raceOwn = &own.gameObject();
+  world.SetActive(false);
+
   bind(cardButton(e, *pop.card, "Close", 0, "CLOSE", look::neutral), board, "Close");
   if (b.leaderboard) bind(*b.leaderboard, board, "Open");
+  board.careerLevels = b.grid ? b.grid->careerLevels : board.careerLevels;
+  board.megaLevels = b.grid ? b.grid->megaLevels : board.megaLevels;
+  board.grid = b.grid;
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "frontend/font.h"
 #include "frontend/scene_snapshot.h"
 #include "frontend/ui_layout.h"
+#include "game/menus/bests_board.h"
+#include "game/replay/world_ghosts.h"
+#include "engine/services/services.h"
 #include "game/play/hud_menu_manager.h"
 #include "game/play/vehicle_spawner.h"
 #include "tests/support/test_world.h"
@@ -118,6 +121,21 @@ TEST_F(ScreenLayout, MenusFitEveryWindowShape) {
   world->loadSceneNow("UIScene");
   run(0.5);
   check("main menu");
+  // The board of bests in its WORLD view, every row filled with the widest a row can be.
+  ASSERT_TRUE(ui.press("MenuCanvas/MainMenu/Leaderboard"));
+  ASSERT_TRUE(ui.press("PopupCanvas/BestsBoard/Frame/Card/World"));
+  run(0.1);
+  check("world board, offline");
+  auto* board = ui.object("PopupCanvas/BestsBoard")->GetComponent<BestsBoard>();
+  std::vector<world_board::Entry> rows;
+  for (int i = 1; i <= world_board::kTopRows; ++i)
+    rows.push_back({i, world_board::shownName("WWWWWWWWWWWWWWWWWW"), 3599.9f, 0, "2027-12-31", std::string(64, 'a'), i == 3});
+  replay::chooseRaceGhost(*world->services().prefs, board->worldMode(), board->worldLevel(),
+                          {std::string(64, 'a'), rows.front().name});
+  board->showTop(rows);
+  ASSERT_TRUE(ui.isActive("PopupCanvas/BestsBoard/Frame/Card/WorldView/RaceOwn"));
+  check("world board");
+  ASSERT_TRUE(ui.press("PopupCanvas/BestsBoard/Frame/Card/Close"));
   ASSERT_TRUE(ui.press("MenuCanvas/MainMenu/Play"));
   run(0.5);
   check("mode screen");
