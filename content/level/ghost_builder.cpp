@@ -9,20 +9,35 @@
 #include "game/replay/ghost_car.h"
 #include "game/replay/replay_library.h"
 #include "game/replay/replay_recorder.h"
+#include "game/replay/world_ghosts.h"
 #include "game/state/mconstants.h"
 
 namespace content::level {
 
 namespace {
 
-std::shared_ptr<const replay::Replay> levelGhost(kv::Engine& e) {
-  if (ReplayRecorder::next.replay || MConstants::CurrentGameMode == GAME_MODES::FREE) return nullptr;
+constexpr float kOwnerWidth = 360;
+
+// The world ghost chosen on the board for the level when it is kept and can
+// be raced here, else the player's own best.
+void pickLevelGhost(kv::Engine& e, GhostCar& car) {
+  if (ReplayRecorder::next.replay || MConstants::CurrentGameMode == GAME_MODES::FREE) return;
   const auto& services = e.services();
-  if (!services.dataDirectory) return nullptr;
+  if (!services.dataDirectory) return;
+  const GAME_MODES mode = MConstants::CurrentGameMode;
+  const int level = MConstants::CurrentLevelNumber;
+  if (const auto chosen = services.prefs ? replay::chosenRaceGhost(*services.prefs, mode, level) : std::nullopt) {
+    replay::WorldGhosts kept(services.dataDirectory->file("world-ghosts"), e.log());
+    if (std::optional<replay::Replay> world = kept.cached(chosen->id); world && replay::racesOn(world->header, mode, level)) {
+      car.ghost = std::make_shared<const replay::Replay>(std::move(*world));
+      car.worldDriver = chosen->name.empty() ? std::string("(no name)") : chosen->name;
+      return;
+    }
+    e.log().warning("The world ghost chosen for this level cannot be raced: the player's own best drives instead");
+  }
   replay::ReplayLibrary library(services.dataDirectory->file("replays"), e.log());
-  std::optional<replay::Replay> best = library.ghost(MConstants::CurrentGameMode, MConstants::CurrentLevelNumber);
-  if (!best) return nullptr;
-  return std::make_shared<const replay::Replay>(std::move(*best));
+  std::optional<replay::Replay> best = library.ghost(mode, level);
+  if (best) car.ghost = std::make_shared<const replay::Replay>(std::move(*best));
 }
 
 // The car's shape in one see-through colour, without a collider or a shadow.
@@ -57,7 +72,7 @@ kv::GameObject& ghostModel(kv::Engine& e, const VehicleLook& look) {
 GhostCar& buildGhost(kv::Engine& e, const LevelScene& data, const LevelUi& ui) {
   auto& go = e.createObject("Ghost");
   auto& ghost = go.AddComponent<GhostCar>();
-  ghost.ghost = levelGhost(e);
+  pickLevelGhost(e, ghost);
   if (ghost.ghost) {
     const std::size_t v = static_cast<std::size_t>(ghost.ghost->header.vehicle - 1);
     if (v < data.vehicles.size()) {
@@ -75,6 +90,17 @@ GhostCar& buildGhost(kv::Engine& e, const LevelScene& data, const LevelUi& ui) {
     split.bold = true;
     split.gameObject().SetActive(false);
     ghost.splitLabel = &split;
+  }
+  // Whose ghost drives, when it is not the player's own: under the course map
+  // at the top right, clear of the road ahead.
+  if (ui.hud) {
+    namespace hl = hud_layout;
+    kv::Text& owner = ui::label(e, ui.hud->gameObject(), "GhostOwner",
+                                ui::at(1, 1, -20 - kOwnerWidth / 2, -hl::kMapTop - hl::kMapSize - 22, kOwnerWidth, 30), "",
+                                20, ui::palette::text, kv::TextAnchor::MiddleRight);
+    owner.bold = true;
+    owner.gameObject().SetActive(false);
+    ghost.ownerLabel = &owner;
   }
   if (kv::GameObject* win = ui.summary[0].panel) {
     kv::Text& result = ui::label(e, *win, "GhostDifference", ui::centered(0, -120, 640, 40), "", 28, ui::palette::text);

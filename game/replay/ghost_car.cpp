@@ -22,8 +22,13 @@ kv::Color GhostCar::splitColor(float difference) {
 
 void GhostCar::Awake() { instance = this; }
 
+std::string GhostCar::ownerText() const { return worldDriver ? "Ghost: " + *worldDriver : std::string(); }
+
+std::string GhostCar::againstText() const { return worldDriver ? *worldDriver : "your best"; }
+
 void GhostCar::Start() {
   const auto& prefs = engine().services().prefs;
+  if (kv::Text* label = ownerLabel.getIfAlive()) label->text = ownerText();
   SetShown(!prefs || prefs->GetInt(kPrefKey, 1) != 0);
 }
 
@@ -31,6 +36,7 @@ void GhostCar::SetShown(bool on) {
   shown_ = on;
   if (kv::GameObject* car = model.getIfAlive()) car->SetActive(on);
   if (kv::Text* label = splitLabel.getIfAlive(); label && !on) label->gameObject().SetActive(false);
+  if (kv::Text* label = ownerLabel.getIfAlive()) label->gameObject().SetActive(on && ghost && worldDriver);
   if (const auto& prefs = engine().services().prefs; prefs && prefs->GetInt(kPrefKey, 1) != (on ? 1 : 0)) {
     prefs->SetInt(kPrefKey, on ? 1 : 0);
     prefs->Save();
@@ -101,11 +107,11 @@ void GhostCar::showResult() {
   if (h.survival) {
     char buf[48];
     d = ghost->header.health - h.health;
-    std::snprintf(buf, sizeof buf, "%+.0f health against your best", -d);
-    text = buf;
+    std::snprintf(buf, sizeof buf, "%+.0f health against ", -d);
+    text = buf + againstText();
   } else {
     d = h.driven - ghost->header.driven;
-    text = splitText(d) + " against your best";
+    text = splitText(d) + " against " + againstText();
   }
   if (recorder->saved().newBest) text += "   New best!";
   label->text = text;

@@ -195,7 +195,7 @@ TEST_F(HudLayout, NothingCoversTheStartBannerDuringTheCountdown) {
 }
 
 // Driving with everything the HUD can show at once: the status card with a
-// split, the map, the position, both toasts, the restart hold's fill, the
+// split, the map and the world ghost's driver under it, the position, both toasts, the restart hold's fill, the
 // reset prompt's caption, the on-screen driving controls.
 TEST_F(HudLayout, EveryElementKeepsApartAndTheMiddleStaysClear) {
   ASSERT_TRUE(hud("DriveHint"));
@@ -213,6 +213,7 @@ TEST_F(HudLayout, EveryElementKeepsApartAndTheMiddleStaysClear) {
   show("MissedCheckpoint");
   show("ResetPrompt/RestartHold");
   show("Status/GhostSplit", "+12.8 s");
+  show("GhostOwner", "Ghost: WWWWWWWWWWWWWWWW\u2026");  // the longest name the board shows
   show("PositionIndicator", "POS 4/4");
   show("ResetPrompt/ReviveText", "Press R to reset");
   hud("DriveHint")->transform().setLocalScale({1, 1, 1});  // past its pop-in
@@ -222,7 +223,7 @@ TEST_F(HudLayout, EveryElementKeepsApartAndTheMiddleStaysClear) {
   for (const WindowSize& size : kSizes) {
     SCOPED_TRACE(size.name);
     const std::vector<Element> els = elements(snap, size.pixels);
-    for (const char* name : {"HUD/Status", "HUD/CourseMap", "HUD/DriveHint", "HUD/MissedCheckpoint", "HUD/Fill", "HUD/GhostSplit",
+    for (const char* name : {"HUD/Status", "HUD/CourseMap", "HUD/DriveHint", "HUD/MissedCheckpoint", "HUD/Fill", "HUD/GhostSplit", "HUD/GhostOwner",
                              "HUD/DistanceLabel", "HUD/CheckpointsLabel", "DrivingControls/Gas"})
       EXPECT_TRUE(std::any_of(els.begin(), els.end(), [&](const Element& e) { return e.name == name; }))
           << name << " is drawn";
