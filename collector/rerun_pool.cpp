@@ -229,7 +229,9 @@ Verdict RerunPool::runOnce(std::string_view bytes) {
 Verdict RerunPool::rerun(const std::string& game, const std::string& folder, std::string& otherVersion) {
   otherVersion.clear();
   std::vector<std::string> argv = {game, "--headless", "--log-level", "error", "--verify", folder + "/" + kFileName};
-  if (!config_.contentDir.empty()) argv.insert(argv.end(), {"--content-dir", config_.contentDir});
+  // Another version's game reads its own content, wherever it was installed with it.
+  if (!config_.contentDir.empty() && game == config_.game)
+    argv.insert(argv.end(), {"--content-dir", config_.contentDir});
   // Nothing of the service's environment: the game's own folders all in the rerun's.
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + folder, "TMPDIR=" + folder,
                                         "XDG_DATA_HOME=" + folder, "LC_ALL=C"};

@@ -37,7 +37,7 @@ struct RerunLimits {
 struct RerunConfig {
   std::string game;                              // the korvath binary that reruns (its own version)
   std::map<std::string, std::string> versions;   // other game versions: version -> korvath binary
-  std::string contentDir;                        // passed as the game's content option when not empty
+  std::string contentDir;                        // passed as the game's content option when not empty (not to `versions`)
   std::string workDir;                           // private folder (0700) for the files handed to workers
   int workers = 2;                               // reruns at once
   std::size_t queueLimit = 64;                   // reruns waiting at most; beyond: busy

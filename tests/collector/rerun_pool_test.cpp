@@ -204,20 +204,25 @@ TEST(Rerun, AWorkerRunsConfinedAndWhatGoesWrongInOneIsRefusedWithAReason) {
   ::setenv("KORVATH_SERVICE_SECRET", "not for workers", 1);
   const std::string world = standIn(bin, "world", R"sh(
 file=$5
-printf '{"verified":false,"reason":"group %s of %s; cpu %s; files %s; size %s; folder %s; env %s"}\n' \
+printf '{"verified":false,"reason":"group %s of %s; cpu %s; files %s; size %s; folder %s; env %s; args %s"}\n' \
   "$(cut -d' ' -f5 /proc/$$/stat)" "$$" "$(ulimit -t)" "$(ulimit -n)" "$(ulimit -f)" \
-  "$(stat -c %a "$(dirname "$file")")" "$(env | grep -c SECRET)"
+  "$(stat -c %a "$(dirname "$file")")" "$(env | grep -c SECRET)" "$*"
 exit 1)sh");
   {
     collector::RerunConfig config;
     config.game = world;
     config.limits.cpuSeconds = 7;
+    config.contentDir = "/the/content";
     Pool p(config);
     const Verdict v = p.pool->verify("bytes");
     ASSERT_EQ(v.status, Verdict::Status::Refused);
     const std::string group = v.reason.substr(6, v.reason.find(' ', 6) - 6);
     EXPECT_NE(v.reason.find("group " + group + " of " + group + ";"), std::string::npos) << v.reason;
-    EXPECT_NE(v.reason.find("cpu 7; files 256; size 131072; folder 700; env 0"), std::string::npos) << v.reason;
+    EXPECT_NE(v.reason.find("cpu 7; files 256; size 131072; folder 700; env 0; args --headless --log-level error "
+                            "--verify " + p.work.path() + "/reruns/rerun-"),
+              std::string::npos)
+        << v.reason;
+    EXPECT_NE(v.reason.find("/attempt.kvr --content-dir /the/content"), std::string::npos) << v.reason;
   }
   ::unsetenv("KORVATH_SERVICE_SECRET");
 
@@ -227,8 +232,9 @@ exit 1)sh");
     Verdict::Status status;
     const char* reason;
     std::uint64_t killed;
+    double wallSeconds = 20;  // room for a second of CPU time on a loaded machine
   } cases[] = {
-      {"one that runs too long", "sleep 30", Verdict::Status::Refused, "the rerun ran past its time limit", 1},
+      {"one that runs too long", "sleep 30", Verdict::Status::Refused, "the rerun ran past its time limit", 1, 1.5},
       {"one that spins past its CPU time", "while :; do :; done", Verdict::Status::Refused,
        "the rerun ran past its CPU limit", 1},
       {"one that crashes", "kill -SEGV $$", Verdict::Status::Refused, "the rerun crashed", 0},
@@ -243,11 +249,11 @@ exit 1)sh");
     collector::RerunConfig config;
     config.game = c.script.empty() ? bin.path() + "/missing" : standIn(bin, "worker", c.script);
     config.limits.cpuSeconds = 1;
-    config.limits.wallSeconds = 1.5;
+    config.limits.wallSeconds = c.wallSeconds;
     Pool p(config);
     const auto start = std::chrono::steady_clock::now();
     const Verdict v = p.pool->verify("bytes");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.worker;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::duration<double>(c.wallSeconds + 5)) << c.worker;
     EXPECT_EQ(v.status, c.status) << c.worker << ": " << v.reason;
     EXPECT_EQ(v.reason, c.reason) << c.worker;
     EXPECT_EQ(p.pool->stats().killed, c.killed) << c.worker;
@@ -263,19 +269,25 @@ TEST(Rerun, AFullQueueIsBusyAndAStopAnswersTheWaitingBusy) {
   config.queueLimit = 1;
   Pool p(config);
   auto running = std::async(std::launch::async, [&] { return p.pool->verify("first"); });
-  auto waiting = std::async(std::launch::async, [&] { return p.pool->verify("second"); });
-  // The first is handed over (its folder made), the second waits.
-  for (int i = 0; i < 500 && p.workEmpty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The first is handed over (its folder made); of the two that come next,
+  // one waits and the other finds the queue full.
+  for (int i = 0; i < 1000 && p.workEmpty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_FALSE(p.workEmpty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const Verdict third = p.pool->verify("third");
-  EXPECT_EQ(third.status, Verdict::Status::Busy);
-  EXPECT_EQ(third.reason, "too many attempts are waiting for their rerun");
+  std::future<Verdict> next[2];
+  for (auto& f : next) f = std::async(std::launch::async, [&] { return p.pool->verify("next"); });
+  int answered = -1;
+  for (int i = 0; i < 1000 && answered < 0; ++i)
+    for (int k = 0; k < 2; ++k)
+      if (answered < 0 && next[k].wait_for(std::chrono::milliseconds(5)) == std::future_status::ready) answered = k;
+  ASSERT_GE(answered, 0);
+  const Verdict full = next[answered].get();
+  EXPECT_EQ(full.status, Verdict::Status::Busy);
+  EXPECT_EQ(full.reason, "too many attempts are waiting for their rerun");
 
   const auto start = std::chrono::steady_clock::now();
   p.pool.reset();  // stops: the worker is killed, the waiting call answered
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  const Verdict first = running.get(), second = waiting.get();
+  const Verdict first = running.get(), second = next[1 - answered].get();
   EXPECT_EQ(first.status, Verdict::Status::Busy);
   EXPECT_EQ(first.reason, "the board is stopping");
   EXPECT_EQ(second.status, Verdict::Status::Busy);
