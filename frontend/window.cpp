@@ -211,6 +211,7 @@ void Window::handle(const SDL_Event& e) {
     case SDL_QUIT: closeRequested_ = true; break;
     case SDL_KEYDOWN: handleKey(e.key, true); break;
     case SDL_KEYUP: handleKey(e.key, false); break;
+    case SDL_TEXTINPUT: engine_.input().typeText(e.text.text); break;
     case SDL_MOUSEMOTION: {
       pointerPos_ = pointerPixels(e.motion.x, e.motion.y);
       pointerInside_ = true;

@@ -20,6 +20,7 @@
 #include "game/menus/no_video_alert_dialog_manager.h"
 #include "game/menus/out_of_cash_menu.h"
 #include "game/menus/key_binding_menu.h"
+#include "game/menus/world_board_menu.h"
 #include "game/menus/setting_menu_manger.h"
 
 namespace content::menus {
@@ -31,8 +32,9 @@ namespace {
 void place(MenuBuild& b, SubMenuNames which, const Popup& pop) { b.popups[static_cast<int>(which)] = pop.root; }
 
 // A close control: the hub's CloseSubMenu.
-kv::Button& closeButton(MenuBuild& b, const Popup& pop, float x, const std::string& caption = "CLOSE") {
-  auto& c = cardButton(b.e, *pop.card, "Close", x, caption, look::neutral);
+kv::Button& closeButton(MenuBuild& b, const Popup& pop, float x, const std::string& caption = "CLOSE",
+                        float width = 220) {
+  auto& c = cardButton(b.e, *pop.card, "Close", x, caption, look::neutral, width);
   bind(c, b.hub, "CloseSubMenu");
   return c;
 }
@@ -41,7 +43,7 @@ kv::Button& closeButton(MenuBuild& b, const Popup& pop, float x, const std::stri
 // two keys, a press on one waits for the new key.
 void keysPanel(MenuBuild& b, const Popup& pop) {
   auto& e = b.e;
-  auto& open = cardButton(e, *pop.card, "KeysButton", -130, "KEYS", look::neutral);
+  auto& open = cardButton(e, *pop.card, "KeysButton", -230, "KEYS", look::neutral, 200);
   // Opaque, so nothing of the settings shows through.
   auto& panel = ui::panel(e, *pop.card, "Keys", ui::fill(), {look::card.r, look::card.g, look::card.b, 1}, 20);
   auto& menu = panel.gameObject().AddComponent<KeyBindingMenu>();
@@ -64,6 +66,34 @@ void keysPanel(MenuBuild& b, const Popup& pop) {
   menu.message = &message(e, panel.gameObject(), "Message", -180, "", look::small, look::muted);
   bind(cardButton(e, panel.gameObject(), "Defaults", -130, "DEFAULTS", look::neutral), menu, "ResetDefaults");
   bind(cardButton(e, panel.gameObject(), "Done", 130, "DONE", p::good), menu, "Hide");
+  panel.gameObject().SetActive(false);
+  bind(open, menu, "Show");
+}
+
+// WORLD BOARD on the settings card opens, over it, the switch that sends the
+// player's new bests to the world board and the name shown there.
+void worldBoardPanel(MenuBuild& b, const Popup& pop) {
+  auto& e = b.e;
+  auto& open = cardButton(e, *pop.card, "WorldBoardButton", 0, "WORLD BOARD", look::neutral, 220);
+  auto& panel =
+      ui::panel(e, *pop.card, "WorldBoard", ui::fill(), {look::card.r, look::card.g, look::card.b, 1}, 20);
+  auto& menu = panel.gameObject().AddComponent<WorldBoardMenu>();
+  ui::label(e, panel.gameObject(), "Title", ui::at(0.5f, 1, 0, -48, 680, 56), "WORLD BOARD", look::heading,
+            p::accent)
+      .bold = true;
+  message(e, panel.gameObject(), "About1", 210, "The world board reruns each new best you send", look::small);
+  message(e, panel.gameObject(), "About2", 178, "and ranks the verified times of every player.", look::small);
+  menu.uploads = &ui::toggle(e, panel.gameObject(), "Uploads", ui::centered(0, 100, 420, 60), "SEND MY NEW BESTS",
+                             true, &menu, "SetUploads");
+  ui::label(e, panel.gameObject(), "NameCaption", ui::centered(-200, 10, 160, 44), "NAME", look::small).alignment =
+      kv::TextAnchor::MiddleLeft;
+  auto& name = ui::button(e, panel.gameObject(), "Name", ui::centered(60, 10, 360, 56), "-", look::neutral, &menu,
+                          "EditName", {}, look::body);
+  menu.name = name.gameObject().find("Text")->GetComponent<kv::Text>();
+  message(e, panel.gameObject(), "NameRule1", -50, "2 to 16 letters A-Z, digits, spaces and - _ .", look::small);
+  message(e, panel.gameObject(), "NameRule2", -80, "Empty: your times show without a name.", look::small);
+  menu.message = &message(e, panel.gameObject(), "Message", -160, "", look::small, look::muted);
+  bind(cardButton(e, panel.gameObject(), "Done", 0, "DONE", p::good), menu, "Hide");
   panel.gameObject().SetActive(false);
   bind(open, menu, "Show");
 }
@@ -110,8 +140,9 @@ void settings(MenuBuild& b) {
                               look::neutral, &picker, "SetQuality", i - 1, look::small);
     picker.buttons[static_cast<std::size_t>(i)] = button.gameObject().GetComponent<kv::Image>();
   }
-  closeButton(b, pop, 130);
+  closeButton(b, pop, 230, "CLOSE", 200);
   keysPanel(b, pop);  // last: drawn over the card
+  worldBoardPanel(b, pop);
   place(b, SubMenuNames::SETTING_MENU, pop);
 }
 

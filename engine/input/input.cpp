@@ -46,6 +46,7 @@ void Input::latchFrame() {
   pendingTapRelease_.clear();
   touches_ = std::move(pendingTouches_);
   pendingTouches_.clear();
+  typed_ = std::exchange(pendingTyped_, std::string());
   wheel_ = pendingWheel_;
   pendingWheel_ = 0;
   if (captured_) {

@@ -3,6 +3,7 @@
 // the mouse wheel and the device tilt. The frontend or a test feeds events
 // between frames; the engine latches them at the frame's input phase.
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -59,12 +60,21 @@ class Input {
   bool captured() const { return captured_; }
   // For the holder of the capture: keys that went down this frame.
   bool capturedKeyDown(Key k) const { return capturedDown_.count(k) > 0; }
+  // The text typed this frame (UTF-8, as the keyboard layout makes it), for
+  // a text entry that holds the capture; the keys that typed it still come
+  // as keys.
+  const std::string& typedText() const { return typed_; }
 
   // --- fed by the frontend or a test, applied at the next frame ---
   void pressKey(Key k) { pendingDown_.push_back(k); }
   void releaseKey(Key k) { pendingUp_.push_back(k); }
   // A press and release in the same frame: down and up both seen once.
   void tapKey(Key k) { pressKey(k); pendingTapRelease_.push_back(k); }
+  // Text typed (the frontend's text input); bounded, so a flood is cut.
+  void typeText(const std::string& utf8) {
+    if (pendingTyped_.size() < kMaxTypedBytes) pendingTyped_ += utf8.substr(0, kMaxTypedBytes - pendingTyped_.size());
+  }
+  static constexpr std::size_t kMaxTypedBytes = 256;
   void setTouches(std::vector<Touch> t) { pendingTouches_ = std::move(t); }
   void addWheel(float delta) { pendingWheel_ += delta; }
   void setTilt(Vec3 a) { tilt_ = a; }
@@ -94,6 +104,7 @@ class Input {
   bool captured_ = false;
   std::vector<Key> pendingDown_, pendingUp_, pendingTapRelease_;
   std::vector<Touch> touches_, pendingTouches_;
+  std::string typed_, pendingTyped_;
   float wheel_ = 0, pendingWheel_ = 0;
   Vec3 tilt_{0, -1, 0};
   float axisSteer_ = 0, axisThrottle_ = 0, axisBrake_ = 0;

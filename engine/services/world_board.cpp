@@ -106,7 +106,7 @@ bool isPlayerNameCharacter(char c) {
 std::optional<std::string> playerNameProblem(std::string_view name) {
   if (name.empty()) return std::nullopt;
   for (char c : name)
-    if (!isPlayerNameCharacter(c)) return std::string("A name holds only letters, digits, spaces and - _ .");
+    if (!isPlayerNameCharacter(c)) return std::string("A name holds only letters A-Z, digits, spaces and - _ .");
   if (name.size() < 2) return std::string("A name is at least 2 characters long");
   if (name.size() > 16) return std::string("A name is at most 16 characters long");
   if (name.front() == ' ' || name.back() == ' ') return std::string("A name cannot start or end with a space");
