@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <httplib.h>
@@ -33,7 +35,7 @@ json rejectedJson(const std::vector<RejectedEvent>& rejected) {
 
 }  // namespace
 
-Service::Service(kv::Log& log, ServiceConfig config, EventNames names)
+Service::Service(kv::Log& log, ServiceConfig config, EventNames names, RerunPool* reruns)
     : log_(log),
       config_(std::move(config)),
       names_(std::move(names)),
@@ -56,7 +58,7 @@ Service::Service(kv::Log& log, ServiceConfig config, EventNames names)
   board.writers = config_.writers;
   board.insertIntervalSeconds = config_.insertIntervalSeconds;
   board.timeoutSeconds = config_.storeTimeoutSeconds;
-  board_ = std::make_unique<BoardService>(log_, board, [this] { return ensureSchema(); });
+  board_ = std::make_unique<BoardService>(log_, config_.board, board, [this] { return ensureSchema(); }, reruns);
   server_ = std::make_unique<httplib::Server>();
   routes();
 }
@@ -87,12 +89,39 @@ bool Service::ensureSchema() {
 void Service::routes() {
   httplib::Server& s = *server_;
   s.new_task_queue = [n = config_.threads] { return new httplib::ThreadPool(static_cast<std::size_t>(n)); };
-  s.set_payload_max_length(config_.maxBodyBytes);
+  // Each body is held to its own limit before it is read: a batch to
+  // maxBodyBytes, an attempt to a replay file's size. The library's limit is
+  // the larger, for a body sent without its length.
+  s.set_payload_max_length(std::max(config_.maxBodyBytes, config_.board.maxFileBytes));
+  // A body too large is refused on its length alone, before any of it is
+  // read: at once to a client that waits for "100 Continue", else before
+  // the body is taken (the connection then closes).
+  auto refuseTooLarge = [this](const httplib::Request& req, httplib::Response& res) {
+    const bool upload = req.path == BoardService::kUploadPath;
+    const std::string length = req.get_header_value("Content-Length");
+    std::uint64_t bytes = 0;
+    std::from_chars(length.data(), length.data() + length.size(), bytes);
+    if (bytes <= (upload ? config_.board.maxFileBytes : config_.maxBodyBytes)) return false;
+    res.set_header("Connection", "close");
+    error(res, 413, upload ? "the file is larger than a replay file can be" : "the batch is larger than the collector takes");
+    return true;
+  };
+  s.set_expect_100_continue_handler([refuseTooLarge](const httplib::Request& req, httplib::Response& res) {
+    return refuseTooLarge(req, res) ? 413 : 100;
+  });
+  s.set_pre_routing_handler([refuseTooLarge](const httplib::Request& req, httplib::Response& res) {
+    return refuseTooLarge(req, res) ? httplib::Server::HandlerResponse::Handled
+                                    : httplib::Server::HandlerResponse::Unhandled;
+  });
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
   s.set_keep_alive_max_count(1000);
 
   auto postBatch = [this](const httplib::Request& req, httplib::Response& res) {
+    if (req.body.size() > config_.maxBodyBytes) {
+      ++counters_.batchesRefused;
+      return error(res, 413, "the batch is larger than the collector takes");
+    }
     BatchResult parsed = parseBatch(req.body, names_, config_.limits);
     if (!parsed.ok()) {
       ++counters_.batchesRefused;

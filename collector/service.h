@@ -55,6 +55,7 @@ struct ServiceConfig {
   int writers = 2;
   double insertIntervalSeconds = 0.05;
   double storeTimeoutSeconds = 10;
+  BoardLimits board;
   // The report shows every installation's play: by default it is served to
   // this machine's own address only, whatever address the batches come to.
   bool reportFromAnywhere = false;
@@ -68,8 +69,9 @@ struct ServiceCounters {
 class Service {
  public:
   // Reads the schema and report files; throws std::runtime_error when one
-  // is missing or malformed.
-  Service(kv::Log& log, ServiceConfig config, EventNames names);
+  // is missing or malformed. Uploads to the board are rerun by `reruns`
+  // (none: the board takes none); it must outlive the service.
+  Service(kv::Log& log, ServiceConfig config, EventNames names, RerunPool* reruns = nullptr);
   ~Service();
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;

@@ -39,12 +39,18 @@ bool stopSignalWithin(const sigset_t& signals, int seconds) {
 std::string stats(const collector::Service& service) {
   const auto& c = service.counters();
   const auto b = service.batcherStats();
+  const auto& board = service.boardCounters();
   return "stored " + std::to_string(c.eventsStored.load()) + " events in " + std::to_string(c.batchesStored.load()) +
          " batches (" + std::to_string(b.inserts) + " inserts, largest " + std::to_string(b.largestInsert) +
          " rows); refused " + std::to_string(c.batchesRefused.load()) + " batches and " +
          std::to_string(c.eventsRejected.load()) + " events; deferred " +
          std::to_string(c.batchesRateLimited.load()) + " batches for their rate and " +
-         std::to_string(c.batchesStoreDown.load()) + " for the store";
+         std::to_string(c.batchesStoreDown.load()) + " for the store; board: accepted " +
+         std::to_string(board.accepted.load()) + " attempts (" + std::to_string(board.newBests.load()) +
+         " new bests), refused " + std::to_string(board.refused.load()) + " and " +
+         std::to_string(board.badRequests.load()) + " bad uploads, deferred " +
+         std::to_string(board.rateLimited.load()) + " for their rate and " +
+         std::to_string(board.busy.load() + board.storeDown.load()) + " for the pool or the store";
 }
 
 // The game that reruns uploaded attempts when none is named: the one installed beside this program.
@@ -111,6 +117,18 @@ int main(int argc, char** argv) {
   app.add_option("--rerun-wall-seconds", reruns.limits.wallSeconds,
                  "Seconds a rerun may last before it is killed (default 120)")
       ->check(cli::aboveZero(false));
+  app.add_option("--board-rate", config.board.uploadsPerSecondPerInstallation,
+                 "Attempts a second one installation may upload to the board on average (default 0.2)")
+      ->check(cli::aboveZero(false));
+  app.add_option("--board-burst", config.board.uploadBurstPerInstallation,
+                 "Attempts one installation may upload at once (default 10)")
+      ->check(cli::aboveZero(true));
+  app.add_option("--board-address-rate", config.board.uploadsPerSecondPerAddress,
+                 "Attempts a second one address may upload on average (default 2)")
+      ->check(cli::aboveZero(false));
+  app.add_option("--board-address-burst", config.board.uploadBurstPerAddress,
+                 "Attempts one address may upload at once (default 60)")
+      ->check(cli::aboveZero(true));
   app.add_option("--log-file", logFile, "Also append the log to this file");
   app.add_option("--log-level", logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "warn", "error", "off"}));
@@ -162,7 +180,7 @@ int main(int argc, char** argv) {
   try {
     rerunPool = std::make_unique<collector::RerunPool>(log, reruns);
     log.info("Reruns: " + std::to_string(reruns.workers) + " at once with " + reruns.game);
-    service = std::make_unique<collector::Service>(log, config, std::move(names));
+    service = std::make_unique<collector::Service>(log, config, std::move(names), rerunPool.get());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
     return 1;

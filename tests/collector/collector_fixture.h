@@ -40,13 +40,14 @@ struct Answer {
 class InProcessCollector {
  public:
   // A fresh database of this name on `store`.
+  // Uploads to the board are rerun by `reruns` when given.
   InProcessCollector(const std::string& storeUrl, const std::string& database,
-                     collector::ServiceConfig config = {}) {
+                     collector::ServiceConfig config = {}, collector::RerunPool* reruns = nullptr) {
     log.setStderr(false);
     config.storeUrl = storeUrl;
     config.layout.database = database;
     config.sqlDir = sourceDir() + "/collector";
-    service = std::make_unique<collector::Service>(log, config, gameEventNames());
+    service = std::make_unique<collector::Service>(log, config, gameEventNames(), reruns);
     if (!service->start()) throw std::runtime_error("the collector cannot listen");
     if (!service->ensureSchema()) throw std::runtime_error("the store does not take the schema");
     client = std::make_unique<httplib::Client>("127.0.0.1", service->port());
