@@ -197,6 +197,12 @@ TEST(Rerun, AnotherVersionsAttemptIsRerunByThatVersionsGame) {
   EXPECT_EQ(v.splits, (std::vector<float>{3.25f, 9.0f}));
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const std::string kMemoryLimit = "unlimited";  // a sanitizer's game needs terabytes of address space
+#else
+const std::string kMemoryLimit = "786432";  // KiB
+#endif
+
 // What a worker sees: its own process group, the limits, the file in a
 // private folder, and none of the service's environment.
 TEST(Rerun, AWorkerRunsConfinedAndWhatGoesWrongInOneIsRefusedWithAReason) {
@@ -204,21 +210,22 @@ TEST(Rerun, AWorkerRunsConfinedAndWhatGoesWrongInOneIsRefusedWithAReason) {
   ::setenv("KORVATH_SERVICE_SECRET", "not for workers", 1);
   const std::string world = standIn(bin, "world", R"sh(
 file=$5
-printf '{"verified":false,"reason":"group %s of %s; cpu %s; files %s; size %s; folder %s; env %s; args %s"}\n' \
-  "$(cut -d' ' -f5 /proc/$$/stat)" "$$" "$(ulimit -t)" "$(ulimit -n)" "$(ulimit -f)" \
+printf '{"verified":false,"reason":"group %s of %s; cpu %s; memory %s; files %s; size %s; folder %s; env %s; args %s"}\n' \
+  "$(cut -d' ' -f5 /proc/$$/stat)" "$$" "$(ulimit -t)" "$(ulimit -v)" "$(ulimit -n)" "$(ulimit -f)" \
   "$(stat -c %a "$(dirname "$file")")" "$(env | grep -c SECRET)" "$*"
 exit 1)sh");
   {
     collector::RerunConfig config;
     config.game = world;
     config.limits.cpuSeconds = 7;
+    config.limits.memoryBytes = 768u << 20;
     config.contentDir = "/the/content";
     Pool p(config);
     const Verdict v = p.pool->verify("bytes");
     ASSERT_EQ(v.status, Verdict::Status::Refused);
     const std::string group = v.reason.substr(6, v.reason.find(' ', 6) - 6);
     EXPECT_NE(v.reason.find("group " + group + " of " + group + ";"), std::string::npos) << v.reason;
-    EXPECT_NE(v.reason.find("cpu 7; files 256; size 131072; folder 700; env 0; args --headless --log-level error "
+    EXPECT_NE(v.reason.find("cpu 7; memory " + kMemoryLimit + "; files 256; size 131072; folder 700; env 0; args --headless --log-level error "
                             "--verify " + p.work.path() + "/reruns/rerun-"),
               std::string::npos)
         << v.reason;
