@@ -2,8 +2,8 @@
 // The --replay runner: plays a recorded attempt in the level scene. A
 // recording of this version is run again from its inputs through the same
 // simulation and reported with the same JSON line as --play; headless, the
-// run must end on the recorded step with the recorded final pose and clock,
-// bit for bit, or it fails. A recording of another version plays its poses
+// run must end as recorded (step, final pose, clock, result, splits, health,
+// decisions) and take the recorded pose samples, bit for bit, or it fails. A recording of another version plays its poses
 // only, says so, and reports the recorded result.
 //
 // --verify reruns a recording headless as strictly, but refuses what cannot be
