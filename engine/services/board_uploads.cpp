@@ -148,6 +148,11 @@ void BoardUploads::setHeld(bool held) {
   wake_.notify_all();
 }
 
+bool BoardUploads::held() const {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
 std::vector<std::string> BoardUploads::waiting() const {
   std::lock_guard lock(mutex_);
   std::set<std::string> all = waiting_;

@@ -63,6 +63,7 @@ class BoardUploads {
   // Sent with the uploads from now on; one the board would refuse is not sent.
   void setPlayerName(std::string name);
   void setHeld(bool held);
+  bool held() const;
 
   // Waits, at most `seconds` of real time, until nothing is due: every file
   // handed in is written and each waiting one has had its try (it is gone, or

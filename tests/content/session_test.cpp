@@ -17,6 +17,8 @@
 
 #include "content/session.h"
 #include "content/ui/run_notice.h"
+#include "engine/services/board_uploads.h"
+#include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/state/profile_codec.h"
 #include "tests/content/level/level_run.h"
@@ -122,8 +124,10 @@ TEST(GameSession, AReadOnlyDataDirectoryPlaysAndWritesNothing) {
     o.dataDir = dir.path();
     o.seed = 5;
     o.play = "career:1";
+    o.worldBoard = "http://127.0.0.1:9";  // no upload waits where it cannot be kept
     try {
       content::GameSession session(o);
+      check(!session.engine().services().boardUploads, "uploads to the world board from a read-only directory");
       const bool started = session.start();
       check(started, "the session did not start: " + session.startError());
       const auto* notice = session.engine().findObjectOfType<content::ui::RunNotice>();

@@ -1,6 +1,6 @@
 // A level played with a world board: the new best goes to it as the ghost
-// kept, an attempt that is no new best stays home, and with the player's
-// uploads off nothing is queued or sent.
+// kept, an attempt that is no new best stays home, with the player's uploads
+// off nothing is queued or sent, and nothing is sent while an attempt plays back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "engine/services/prefs.h"
 #include "engine/services/services.h"
 #include "engine/services/world_board.h"
+#include "game/menus/bests_board.h"
 #include "game/replay/replay_recorder.h"
 #include "tests/content/level/level_run.h"
 #include "tests/support/fake_board.h"
@@ -79,4 +80,28 @@ TEST(BoardUpload, WithTheUploadsOffNothingIsQueuedOrSent) {
   EXPECT_TRUE(board.posted().empty());
   std::error_code ec;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/board-uploads", ec) || ec);
+}
+
+TEST(BoardUpload, NothingIsSentWhileAChosenAttemptPlaysBack) {
+  kv::test::Board board;
+  kv::test::TempDir dir;
+  ASSERT_TRUE(play(dir.path(), board.url()).finished);
+  level_test::resetStatics();
+  ReplayRecorder::next = {};
+  BestsBoard::watchRequest.clear();
+  content::SessionOptions o;
+  o.dataDir = dir.path();
+  o.seed = 3;
+  o.logToStderr = false;
+  o.worldBoard = board.url();
+  content::GameSession session(o);
+  ASSERT_TRUE(session.start());
+  kv::Engine& e = session.engine();
+  ASSERT_TRUE(e.services().boardUploads);
+  ASSERT_TRUE(level_test::runSessionUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
+  BestsBoard::watchRequest = dir.path() + "/replays/ghost-career-1.kvr";
+  ASSERT_TRUE(level_test::runSessionUntil(session, [&] { return e.activeSceneName() == "MegaRamp_City"; }, 10));
+  EXPECT_TRUE(e.services().boardUploads->held());
+  ASSERT_TRUE(level_test::runSessionUntil(session, [&] { return e.activeSceneName() == "UIScene"; }));
+  EXPECT_FALSE(e.services().boardUploads->held());
 }
