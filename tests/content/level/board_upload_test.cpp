@@ -48,7 +48,7 @@ Played play(const std::string& dataDir, const std::string& board, bool uploadsOn
 
 }  // namespace
 
-TEST(BoardUpload, TheNewBestGoesToTheWorldBoardAsTheGhostKept) {
+TEST(NewBestUpload, TheNewBestGoesToTheWorldBoardAsTheGhostKept) {
   kv::test::Board board;
   kv::test::TempDir dir;
   const Played first = play(dir.path(), board.url());
@@ -71,7 +71,7 @@ TEST(BoardUpload, TheNewBestGoesToTheWorldBoardAsTheGhostKept) {
   EXPECT_EQ(second.installationId, first.installationId);
 }
 
-TEST(BoardUpload, WithTheUploadsOffNothingIsQueuedOrSent) {
+TEST(NewBestUpload, WithTheUploadsOffNothingIsQueuedOrSent) {
   kv::test::Board board;
   kv::test::TempDir dir;
   const Played p = play(dir.path(), board.url(), false);
@@ -82,7 +82,7 @@ TEST(BoardUpload, WithTheUploadsOffNothingIsQueuedOrSent) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/board-uploads", ec) || ec);
 }
 
-TEST(BoardUpload, NothingIsSentWhileAChosenAttemptPlaysBack) {
+TEST(NewBestUpload, NothingIsSentWhileAChosenAttemptPlaysBack) {
   kv::test::Board board;
   kv::test::TempDir dir;
   ASSERT_TRUE(play(dir.path(), board.url()).finished);
