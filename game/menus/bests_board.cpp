@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "engine/services/data_dir.h"
@@ -56,8 +57,17 @@ std::string bestDate(const replay::ReplayHeader& h) {
   return buf;
 }
 
+std::string worldTime(float seconds) {
+  // Hundredths, cut rather than rounded, so that a time never shows faster than it was.
+  const long hundredths = static_cast<long>(std::floor(std::clamp(seconds, 0.0f, 359999.0f) * 100.0f + 1e-3f));
+  char buf[32];
+  if (hundredths < 6000) std::snprintf(buf, sizeof buf, "%ld.%02lds", hundredths / 100, hundredths % 100);
+  else std::snprintf(buf, sizeof buf, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+  return buf;
+}
+
 std::string worldResult(const world_board::Entry& e, bool survival) {
-  return survival ? healthText(e.health) : cardTime(e.time);
+  return survival ? healthText(e.health) : worldTime(e.time);
 }
 
 BestsBoard::BestsBoard() {
@@ -244,7 +254,7 @@ void BestsBoard::refreshWorldRows() {
     if (i >= top_.size()) continue;
     const world_board::Entry& e = top_[i];
     row.rank->text = std::to_string(e.rank);
-    row.name->text = e.mine ? e.name + " (you)" : e.name;
+    row.name->text = !e.mine ? e.name : e.name == world_board::shownName("") ? "You" : e.name + " (you)";
     row.time->text = worldResult(e, survival);
     row.date->text = e.date;
     for (kv::Text* t : {row.rank.getIfAlive(), row.name.getIfAlive(), row.time.getIfAlive()})

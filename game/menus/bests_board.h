@@ -128,5 +128,7 @@ std::string bestResult(const replay::ReplayHeader& h);
 std::string bestStars(const replay::ReplayHeader& h);
 std::string bestDate(const replay::ReplayHeader& h);
 std::string modeLevelName(GAME_MODES mode, int level);
-// A world row's result: the time, or on a survival mission the health left.
+// A world row's time to the hundredth ("12.34s", "1:03.70"), and its result:
+// the time, or on a survival mission the health left.
+std::string worldTime(float seconds);
 std::string worldResult(const world_board::Entry& e, bool survival);

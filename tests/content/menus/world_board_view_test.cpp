@@ -97,7 +97,8 @@ TEST(WorldBoardView, ShowsTheLevelsTopTenWithThePlayersOwnRowAndChoosesLevels) {
   peer.setRows("career", 1,
                {{"Ace", 12.345, "2027-01-01", a, std::string(32, 'a')},
                 {"Zo\xC3\xAB\x1B[2J", 13.5, "2027-01-02", b, kMe},
-                {"", 71.25, "2027-01-02", b, std::string(32, 'b')}});
+                {"", 71.25, "2027-01-02", b, std::string(32, 'b')},
+                {"", 75, "2027-01-02", b, std::string(32, 'd')}});
   WorldMenus w(peer.base());
   EXPECT_EQ(w.m.ui.text(kBoard + "Title"), "WORLD BESTS");
   EXPECT_EQ(w.m.ui.text(kWorld + "Level"), "Career 1");
@@ -106,12 +107,13 @@ TEST(WorldBoardView, ShowsTheLevelsTopTenWithThePlayersOwnRowAndChoosesLevels) {
   EXPECT_FALSE(w.m.ui.isActive(kWorld + "Status"));
   EXPECT_EQ(w.m.ui.text(kWorld + "Row01/Rank"), "1");
   EXPECT_EQ(w.m.ui.text(kWorld + "Row01/Name"), "Ace");
-  EXPECT_EQ(w.m.ui.text(kWorld + "Row01/Time"), "12.3s");
+  EXPECT_EQ(w.m.ui.text(kWorld + "Row01/Time"), "12.34s");
   EXPECT_EQ(w.m.ui.text(kWorld + "Row01/Date"), "2027-01-01");
   EXPECT_EQ(w.m.ui.text(kWorld + "Row02/Name"), "Zo??[2J (you)") << "the player's own row, its name made safe";
   EXPECT_EQ(w.m.ui.text(kWorld + "Row03/Name"), "(no name)");
-  EXPECT_EQ(w.m.ui.text(kWorld + "Row03/Time"), "1:11.2");
-  EXPECT_FALSE(w.m.ui.isActive(kWorld + "Row04"));
+  EXPECT_EQ(w.m.ui.text(kWorld + "Row03/Time"), "1:11.25");
+  EXPECT_EQ(w.m.ui.text(kWorld + "Row04/Time"), "1:15.00");
+  EXPECT_FALSE(w.m.ui.isActive(kWorld + "Row05"));
   EXPECT_TRUE(w.m.ui.isActive(kWorld + "Row01/Watch"));
   EXPECT_EQ(w.m.ui.text(kWorld + "Row01/Race/Text"), "RACE");
   EXPECT_EQ(w.note(), "You race your own best here.");
