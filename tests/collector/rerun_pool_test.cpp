@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "collector/limited_process.h"
 #include "collector/rerun_pool.h"
@@ -31,23 +32,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One real attempt on career level 1, recorded by the built game, shared by the tests.
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// An attempt on career level 1 as the built game records it, with these options.
+std::string record(const std::vector<std::string>& options = {}) {
+  ScratchDir dir("rerun-record");
+  const std::string file = dir.path() + "/attempt.kvr";
+  std::vector<std::string> argv = {builtProgram("korvath"), "--headless", "--log-level", "error",
+                                   "--play",               "career:1",   "--record",    file};
+  argv.insert(argv.end(), options.begin(), options.end());
+  collector::ProcessLimits limits;
+  limits.wallSeconds = 120;
+  const auto run = collector::runLimited(argv, {"PATH=/usr/bin:/bin", "TMPDIR=" + dir.path(), "HOME=" + dir.path()},
+                                         dir.path(), limits);
+  if (run.end != collector::ProcessRun::End::Exited || run.exitCode != 0)
+    throw std::runtime_error("the recorded attempt did not play: " + run.errorTail);
+  return bytesOf(file);
+}
+
+// The real attempt the tests share.
 const std::string& recordedAttempt() {
-  static const std::string bytes = [] {
-    ScratchDir dir("rerun-record");
-    const std::string file = dir.path() + "/attempt.kvr";
-    collector::ProcessLimits limits;
-    limits.wallSeconds = 120;
-    const auto run = collector::runLimited(
-        {builtProgram("korvath"), "--headless", "--log-level", "error", "--play", "career:1", "--record", file},
-        {"PATH=/usr/bin:/bin", "TMPDIR=" + dir.path(), "HOME=" + dir.path()}, dir.path(), limits);
-    if (run.end != collector::ProcessRun::End::Exited || run.exitCode != 0)
-      throw std::runtime_error("the recorded attempt did not play: " + run.errorTail);
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }();
+  static const std::string bytes = record();
   return bytes;
 }
 
@@ -175,6 +185,33 @@ TEST(Rerun, ForgeriesAreRefusedWithTheirReason) {
   }
   EXPECT_EQ(p.pool->stats().refused, std::size(cases));
   EXPECT_TRUE(p.workEmpty());
+}
+
+// Career 1 on a clock too short for it: the loss offers the revive of a
+// loaded ad; watched, the attempt wins revived, closed early, it is lost.
+TEST(Rerun, AnAttemptLostOrRevivedOnTheBoardsOwnContentIsRefused) {
+  ScratchDir dir("rerun-content");
+  const std::string content = dir.path() + "/content";
+  fs::copy(KORVATH_SOURCE_DIR "/content/data", content, fs::copy_options::recursive);
+  std::string career = bytesOf(content + "/levels/career.json");
+  ASSERT_NE(career.find("\"time\": 60"), std::string::npos);
+  career.replace(career.find("\"time\": 60"), 10, "\"time\": 12");
+  std::ofstream(content + "/levels/career.json", std::ios::binary) << career;
+  const struct {
+    const char* viewer;
+    const char* reason;
+  } cases[] = {{"watch", "the attempt was revived"}, {"close", "the attempt was not won (Lost)"}};
+  collector::RerunConfig config;
+  config.contentDir = content;
+  Pool p(config);
+  for (const auto& c : cases) {
+    const std::string attempt =
+        record({"--content-dir", content, "--ads",
+                std::string("fill=1,latencyMin=0.2,latencyMax=0.2,countdown=2,closeAfter=1,viewer=") + c.viewer});
+    const Verdict v = p.pool->verify(attempt);
+    EXPECT_EQ(v.status, Verdict::Status::Refused) << c.viewer;
+    EXPECT_EQ(v.reason, c.reason) << c.viewer;
+  }
 }
 
 TEST(Rerun, AnotherVersionsAttemptIsRerunByThatVersionsGame) {
