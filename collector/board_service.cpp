@@ -170,7 +170,7 @@ void BoardService::accept(const Upload& up, httplib::Response& res) {
   }
   if (v.status != Verdict::Status::Verified) {
     ++counters_.refused;
-    log_.debug("Board: an attempt of " + up.installation + " refused: " + v.reason.substr(0, 200));
+    log_.debug("Board: attempt " + up.id.substr(0, 12) + " refused: " + v.reason.substr(0, 200));
     return error(res, 422, v.reason);
   }
   BoardAttempt a;

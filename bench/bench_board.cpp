@@ -1,0 +1,186 @@
+// The world board under load: installations on 127.0.0.1 upload verified
+// attempts (the autopilot's recorded drives of career levels 1-3 and mega
+// level 1, each made a file of its own by the day it was driven) to
+// korvath-collector in front of ClickHouse, which reruns every one in its
+// pool of worker processes and stores it. Reports uploads verified and
+// stored per second, the time from an upload to its rank (the upload
+// answered and the entry seen on GET /board/top; p50, p99), and the CPU
+// of the collector and its workers per upload. Args: workers (reruns at
+// once) and senders (uploads in flight).
+// KORVATH_BENCH_BOARD_UPLOADS sets the uploads (default 400, at most 100 a
+// level so each is seen in its level's top 100).
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/services/sha256.h"
+#include "game/replay/replay_file.h"
+#include "tests/collector/store_process.h"
+
+namespace {
+
+using namespace testing_collector;
+using Clock = std::chrono::steady_clock;
+
+// CPU seconds of a process and of its children it has waited for.
+double cpuOf(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(all.substr(all.rfind(')') + 2));
+  std::string f;
+  double sum = 0;
+  for (int i = 3; fields >> f && i <= 17; ++i)
+    if (i >= 14) sum += std::stod(f);
+  return sum / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Level {
+  std::string mode;
+  int level;
+  replay::Replay drive;
+};
+
+// The autopilot's drive of each level, recorded by the built game.
+std::vector<Level> recordLevels(const std::string& dir) {
+  std::vector<Level> out;
+  for (const auto& [mode, level] : std::vector<std::pair<std::string, int>>{{"career", 1}, {"career", 2}, {"career", 3}, {"mega", 1}}) {
+    const std::string file = dir + "/" + mode + std::to_string(level) + ".kvr";
+    const std::string cmd = "'" + builtProgram("korvath") + "' --headless --log-level error --play " + mode + ":" +
+                            std::to_string(level) + " --unlock --record '" + file + "' --data-dir '" + dir + "/data-" +
+                            mode + std::to_string(level) + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("the game did not record " + mode);
+    replay::Replay r;
+    if (!replay::readReplayFile(file, r).ok) throw std::runtime_error("the recording does not read");
+    out.push_back({mode, level, std::move(r)});
+  }
+  return out;
+}
+
+std::size_t uploadsToSend() {
+  const char* v = std::getenv("KORVATH_BENCH_BOARD_UPLOADS");
+  return std::min<std::size_t>(v ? static_cast<std::size_t>(std::atoll(v)) : 400, 400);
+}
+
+void BM_BoardUploads(benchmark::State& state) {
+  if (!haveClickHouse()) {
+    state.SkipWithError("clickhouse-server is not installed");
+    return;
+  }
+  const int workers = static_cast<int>(state.range(0));
+  const int senders = static_cast<int>(state.range(1));
+  ScratchDir scratch("bench-board");
+  const std::string base = scratch.path();
+  const std::vector<Level> levels = recordLevels(base);
+
+  // Each upload a different installation's own file: the same drive, on
+  // another day.
+  struct Upload {
+    std::string installation, file, id, query;
+  };
+  std::vector<Upload> uploads;
+  for (std::size_t i = 0; i < uploadsToSend(); ++i) {
+    const Level& l = levels[i % levels.size()];
+    replay::Replay r = l.drive;
+    r.header.recordedAt -= static_cast<std::int64_t>(i + 1) * 86400;
+    char id[40];
+    std::snprintf(id, sizeof id, "%016zx%016x", i + 1, 0xb0a4du);
+    Upload u{id, replay::encode(r), "", ""};
+    u.id = kv::sha256Hex(u.file);
+    u.query = "/board/top?mode=" + l.mode + "&level=" + std::to_string(l.level) + "&n=100&installation=" + id;
+    uploads.push_back(std::move(u));
+  }
+
+  ClickHouseServer store(base + "/ch");
+  store.start();
+  CollectorProcess collector({"--port", "0", "--threads", "256", "--clickhouse", store.url(), "--rerun-workers",
+                              std::to_string(workers), "--board-rate", "1000000", "--board-burst", "1000000",
+                              "--board-address-rate", "1000000", "--board-address-burst", "1000000"},
+                             base + "/collector.log");
+  collector.start();
+
+  std::vector<std::vector<double>> latencies(static_cast<std::size_t>(senders));
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failures{0};
+  const double cpuBefore = cpuOf(collector.pid());
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < senders; ++t)
+      threads.emplace_back([&, t] {
+        httplib::Client client("127.0.0.1", collector.port());
+        client.set_read_timeout(std::chrono::seconds(120));
+        for (std::size_t i; (i = next++) < uploads.size();) {
+          const Upload& u = uploads[i];
+          const auto sent = Clock::now();
+          bool ranked = false;
+          for (int attempt = 0; attempt < 50 && !ranked; ++attempt) {
+            auto r = client.Post("/board/attempts?installation=" + u.installation + "&name=Bench", u.file,
+                                 "application/octet-stream");
+            if (!r || r->status == 503) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              continue;
+            }
+            if (r->status != 200) break;
+            auto top = client.Get(u.query);
+            const auto board = top && top->status == 200 ? nlohmann::json::parse(top->body, nullptr, false)
+                                                         : nlohmann::json();
+            if (board.is_object())
+              for (const auto& e : board["entries"])
+                if (e["mine"] == true && e["id"] == u.id) ranked = true;
+            break;
+          }
+          if (ranked)
+            latencies[static_cast<std::size_t>(t)].push_back(
+                std::chrono::duration<double>(Clock::now() - sent).count());
+          else
+            ++failures;
+        }
+      });
+    for (auto& th : threads) th.join();
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  // The workers ended are waited for by the collector: their CPU is its children's.
+  const double cpu = cpuOf(collector.pid()) - cpuBefore;
+  collector.stop();
+  const std::string stored = store.query("SELECT uniqExact(installation) FROM korvath.board_attempts");
+  if (std::stoull(stored) != uploads.size() || failures.load() != 0)
+    state.SkipWithError(("ranked " + stored + " of " + std::to_string(uploads.size()) + " uploads").c_str());
+
+  std::vector<double> all;
+  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  std::sort(all.begin(), all.end());
+  auto pct = [&](double p) {
+    return all.empty() ? 0 : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))] * 1000;
+  };
+  state.counters["uploads_per_s"] = static_cast<double>(uploads.size()) / seconds;
+  state.counters["p50_rank_ms"] = pct(0.50);
+  state.counters["p99_rank_ms"] = pct(0.99);
+  state.counters["cpu_ms_per_upload"] = 1000 * cpu / static_cast<double>(uploads.size());
+  state.counters["uploads"] = static_cast<double>(uploads.size());
+}
+
+BENCHMARK(BM_BoardUploads)
+    ->ArgNames({"workers", "senders"})
+    ->Args({1, 2})
+    ->Args({4, 8})
+    ->Args({8, 16})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
