@@ -43,13 +43,17 @@ Verdict refused(std::string why) {
   return v;
 }
 
-// Text a worker printed, made fit for a reason: one line, at most `max` bytes.
+// Text a worker printed, made fit for a reason: one line, at most `max`
+// bytes, cut between two characters (never inside a UTF-8 sequence).
 std::string plain(const std::string& text, std::size_t max) {
-  std::string out;
-  for (char c : text) {
-    if (out.size() >= max) break;
-    out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+  std::size_t end = text.size();
+  if (end > max) {
+    end = max;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   }
+  std::string out = text.substr(0, end);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   return out;
 }
 

@@ -274,7 +274,7 @@ exit 1)sh");
     const char* worker;
     std::string script;  // empty: a program that is not there
     Verdict::Status status;
-    const char* reason;
+    std::string reason;
     std::uint64_t killed;
     double wallSeconds = 20;  // room for a second of CPU time on a loaded machine
   } cases[] = {
@@ -288,6 +288,10 @@ exit 1)sh");
       {"one that cannot run", "echo '{\"verified\":false,\"reason\":\"no content\"}'; exit 2", Verdict::Status::Busy,
        "the rerun could not run", 0},
       {"one that is not there", "", Verdict::Status::Busy, "the rerun could not start", 0},
+      {"one with a long reason",
+       R"sh(printf '{"verified":false,"reason":"%s\u00e9 and more"}\n' "$(head -c 299 /dev/zero | tr '\0' x)"
+exit 1)sh",
+       Verdict::Status::Refused, std::string(299, 'x'), 0},  // cut at 300 bytes: before the é's two, not inside them
   };
   for (const Case& c : cases) {
     collector::RerunConfig config;
