@@ -246,6 +246,17 @@ TEST_F(WindowTest, KeysReachTheGameFocusLossReleasesThemAndF12SavesAScreenshot) 
   window->present();
   EXPECT_TRUE(world.engine().input().backKeyDown());
   EXPECT_TRUE(world.engine().input().GetKey(kv::Key::W));
+  // Typed text arrives as the keyboard layout makes it, for a text entry.
+  SDL_Event typed{};
+  typed.type = SDL_TEXTINPUT;
+  std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "Ace \xc3\xa9");
+  SDL_PushEvent(&typed);
+  frames(1);
+  window->present();
+  EXPECT_EQ(world.engine().input().typedText(), "Ace \xc3\xa9");
+  frames(1);
+  window->present();
+  EXPECT_EQ(world.engine().input().typedText(), "");
 
   SDL_Event lost{};
   lost.type = SDL_WINDOWEVENT;

@@ -82,3 +82,16 @@ TEST(Input, ACaptureTakesEveryKeyTouchAndAxisFromTheGame) {
 }
 
 }  // namespace
+
+TEST(Input, TypedTextIsSeenForOneFrameAndAFloodIsCut) {
+  kv::Input in;
+  in.typeText("Ac");
+  in.typeText("e");
+  in.latchFrame();
+  EXPECT_EQ(in.typedText(), "Ace");
+  in.latchFrame();
+  EXPECT_EQ(in.typedText(), "");
+  for (int i = 0; i < 100; ++i) in.typeText("0123456789");
+  in.latchFrame();
+  EXPECT_EQ(in.typedText().size(), kv::Input::kMaxTypedBytes);
+}
