@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::size_t kLongestName = 16;
 constexpr const char* kOnlyThese = "A name holds only letters A-Z, digits, spaces and - _ .";
+constexpr const char* kOffline = "No world board is set: your bests stay on this computer.";
 constexpr const char* kHint = "Click the name (or press Enter) to type it.";
 
 }  // namespace
@@ -21,7 +22,8 @@ WorldBoardMenu::WorldBoardMenu() {
 void WorldBoardMenu::OnEnable() {
   if (kv::Toggle* t = uploads.getIfAlive()) t->setIsOnWithoutNotify(kv::worldBoardUploadsOn(engine().services()));
   refresh();
-  say(kHint, false);
+  // Without a board the choices are kept for when one is set.
+  say(engine().services().worldBoard.empty() ? kOffline : kHint, false);
 }
 
 void WorldBoardMenu::OnDisable() { stopEditing(); }

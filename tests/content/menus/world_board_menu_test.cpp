@@ -43,6 +43,7 @@ TEST(WorldBoardMenu, TheSwitchIsKeptAndTheNameIsTypedInPlace) {
   ASSERT_TRUE(m.ui.isActive(kPanel + "Uploads"));
   Typist t{m};
   EXPECT_EQ(t.name(), "(no name)");
+  EXPECT_EQ(t.message(), "No world board is set: your bests stay on this computer.");
 
   // The switch: on by default, off kept.
   auto* toggle = m.ui.object(kPanel + "Uploads")->GetComponent<kv::Toggle>();
