@@ -30,13 +30,16 @@ namespace kv {
 
 class Log;
 
+// The largest file the board takes (a replay file's own limit).
+inline constexpr std::size_t kMaxUploadBytes = 8u * 1024u * 1024u;
+
 struct BoardUploadsConfig {
   std::string boardUrl;        // the world board's base address; empty: files wait, none is sent
   std::string folder;          // created when missing
   std::string installationId;  // 32 lowercase hex characters
   std::string playerName;      // empty: no name
   bool enabled = true;
-  std::size_t maxFileBytes = 8u * 1024u * 1024u;  // a larger file is never sent
+  std::size_t maxFileBytes = kMaxUploadBytes;  // a larger file is never sent
   double retryInitialSeconds = 5;
   double retryMaxSeconds = 600;
   double requestTimeoutSeconds = 60;

@@ -4,6 +4,8 @@
 
 namespace replay {
 
+static_assert(kMaxFileBytes == kv::kMaxUploadBytes, "the board takes every replay file the game writes");
+
 std::string boardUploadName(GAME_MODES mode, int level) {
   if (mode == GAME_MODES::FREE) return {};
   return std::string(mode == GAME_MODES::MEGA ? "mega-" : "career-") + std::to_string(level) + ".kvr";
