@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -25,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "collector/limited_process.h"
 #include "engine/services/sha256.h"
 #include "game/replay/replay_file.h"
 #include "tests/collector/store_process.h"
@@ -55,12 +57,17 @@ struct Level {
 // The autopilot's drive of each level, recorded by the built game.
 std::vector<Level> recordLevels(const std::string& dir) {
   std::vector<Level> out;
-  for (const auto& [mode, level] : std::vector<std::pair<std::string, int>>{{"career", 1}, {"career", 2}, {"career", 3}, {"mega", 1}}) {
-    const std::string file = dir + "/" + mode + std::to_string(level) + ".kvr";
-    const std::string cmd = "'" + builtProgram("korvath") + "' --headless --log-level error --play " + mode + ":" +
-                            std::to_string(level) + " --unlock --record '" + file + "' --data-dir '" + dir + "/data-" +
-                            mode + std::to_string(level) + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("the game did not record " + mode);
+  const std::vector<std::pair<std::string, int>> levels{{"career", 1}, {"career", 2}, {"career", 3}, {"mega", 1}};
+  for (const auto& [mode, level] : levels) {
+    const std::string name = mode + ":" + std::to_string(level);
+    const std::string file = (std::filesystem::path(dir) / (mode + std::to_string(level) + ".kvr")).string();
+    collector::ProcessLimits limits;
+    limits.wallSeconds = 120;
+    const auto run = collector::runLimited({builtProgram("korvath"), "--headless", "--log-level", "error", "--play",
+                                            name, "--unlock", "--record", file, "--data-dir", file + ".data"},
+                                           {"PATH=/usr/bin:/bin", "TMPDIR=" + dir, "HOME=" + dir}, dir, limits);
+    if (run.end != collector::ProcessRun::End::Exited || run.exitCode != 0)
+      throw std::runtime_error("the game did not record " + name + ": " + run.errorTail);
     replay::Replay r;
     if (!replay::readReplayFile(file, r).ok) throw std::runtime_error("the recording does not read");
     out.push_back({mode, level, std::move(r)});
@@ -179,6 +186,51 @@ BENCHMARK(BM_BoardUploads)
     ->Args({8, 16})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// GET /board/top on a level of many installations (Arg: installations with
+// an attempt there, two attempts each): each request ranks the whole level.
+void BM_BoardTop(benchmark::State& state) {
+  if (!haveClickHouse()) {
+    state.SkipWithError("clickhouse-server is not installed");
+    return;
+  }
+  static std::unique_ptr<ScratchDir> scratch;
+  static std::unique_ptr<ClickHouseServer> store;
+  static std::unique_ptr<CollectorProcess> collector;
+  if (!store) {
+    scratch = std::make_unique<ScratchDir>("bench-board-top");
+    store = std::make_unique<ClickHouseServer>(scratch->path() + "/ch");
+    store->start();
+    collector = std::make_unique<CollectorProcess>(
+        std::vector<std::string>{"--port", "0", "--clickhouse", store->url()}, scratch->path() + "/collector.log");
+    collector->start();
+  }
+  const std::int64_t installations = state.range(0);
+  const int level = static_cast<int>(state.range(1));
+  store->query("INSERT INTO korvath.board_attempts (mode, level, inst, installation, name, rank_key, uploaded, id, "
+               "driven, health, recorded) SELECT 0, " + std::to_string(level) + ", intHash64(number % " +
+               std::to_string(installations) + "), lower(hex(intHash64(number % " + std::to_string(installations) +
+               "))), 'Bench', 2147483648 + intHash32(number) % 100000000, number, lower(hex(SHA256(toString(number)))), "
+               "(intHash32(number) % 100000000) / 1000, 100, 1798761600 FROM numbers(" +
+               std::to_string(2 * installations) + ")");
+  httplib::Client client("127.0.0.1", collector->port());
+  const std::string path = "/board/top?mode=career&level=" + std::to_string(level) + "&n=100";
+  for (auto _ : state) {
+    auto r = client.Get(path);
+    if (!r || r->status != 200) {
+      state.SkipWithError("the board did not answer");
+      break;
+    }
+  }
+}
+
+BENCHMARK(BM_BoardTop)
+    ->ArgNames({"installations", "level"})
+    ->Args({1000, 1})
+    ->Args({100000, 2})
+    ->Args({1000000, 3})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace
