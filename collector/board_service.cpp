@@ -151,10 +151,10 @@ void BoardService::upload(const httplib::Request& req, httplib::Response& res,
     ++counters_.refused;
     return error(res, 422, "this drive is on the board already, sent by another player");
   }
-  accept(up, res);
+  verifyAndRank(up, res);
 }
 
-void BoardService::accept(const Upload& up, httplib::Response& res) {
+void BoardService::verifyAndRank(const Upload& up, httplib::Response& res) {
   const Verdict v = reruns_->verify(up.file);
   if (v.status == Verdict::Status::Busy) {
     ++counters_.busy;

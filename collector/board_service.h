@@ -66,7 +66,8 @@ class BoardService {
  private:
   struct Upload;
   void upload(const httplib::Request& req, httplib::Response& res, const std::function<bool(std::string*)>& read);
-  void accept(const Upload& up, httplib::Response& res);
+  // Reruns the file; stores it when verified and better than the best, and answers its place.
+  void verifyAndRank(const Upload& up, httplib::Response& res);
 
   kv::Log& log_;
   const BoardLimits limits_;
