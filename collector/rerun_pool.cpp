@@ -14,6 +14,7 @@
 
 #include "collector/limited_process.h"
 #include "engine/core/log.h"
+#include "engine/services/sha256.h"
 
 namespace collector {
 
@@ -104,6 +105,8 @@ bool readVerified(const nlohmann::json& j, Verdict& v) {
     const nlohmann::json& splits = j.at("splits");
     if (!splits.is_array() || splits.size() > 1000) return false;
     for (const auto& s : splits) v.splits.push_back(real(s));
+    v.drive = j.at("drive").get<std::string>();
+    if (!kv::isSha256Hex(v.drive)) return false;
   } catch (const std::exception&) {
     return false;
   }

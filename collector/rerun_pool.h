@@ -56,6 +56,9 @@ struct Verdict {
   std::uint32_t steps = 0;
   std::int64_t recordedAt = 0;
   std::vector<float> splits;
+  // The drive itself (64 lowercase hex): the same for files that differ only
+  // in what a rerun does not check, so a copy of another's drive is known.
+  std::string drive;
 };
 
 struct RerunStats {

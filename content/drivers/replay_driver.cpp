@@ -47,7 +47,7 @@ double asPrinted(float v) {
 // One line of ASCII whatever the file held (its version and build are text from it).
 std::string line(const nlohmann::ordered_json& j) { return j.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace); }
 
-std::string verifiedLine(const replay::ReplayHeader& rerun) {
+std::string verifiedLine(const replay::ReplayHeader& rerun, const std::string& drive) {
   nlohmann::ordered_json j;
   j["verified"] = true;
   j["version"] = rerun.gameVersion;
@@ -66,6 +66,7 @@ std::string verifiedLine(const replay::ReplayHeader& rerun) {
   nlohmann::ordered_json splits = nlohmann::ordered_json::array();
   for (float s : rerun.splits) splits.push_back(asPrinted(s));
   j["splits"] = std::move(splits);
+  j["drive"] = drive;
   return line(j);
 }
 
@@ -195,7 +196,8 @@ void ReplayDriver::report(kv::Engine& engine) {
   if (verify_) {
     if (recorder && recorder->reproduced()) {
       engine.log().info("--verify: the attempt was reproduced exactly");
-      line_ = verifiedLine(recorder->rerun());
+      // Its samples equal the rerun's, bit for bit: the print is of the drive as rerun.
+      line_ = verifiedLine(recorder->rerun(), replay::drivePrint(*replay_));
       exitCode_ = 0;
     } else {
       refuse(engine, "the rerun differed from the recording: " +

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/physics/physics.h"
+#include "engine/services/sha256.h"
 
 namespace replay {
 
@@ -72,6 +73,21 @@ void writeHeader(Writer& w, const ReplayHeader& h) {
 }
 
 }  // namespace
+
+std::string drivePrint(const Replay& replay) {
+  std::string bytes;
+  bytes.reserve(16 + replay.poses.size() * 7 * sizeof(float));
+  auto put = [&bytes](const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); };
+  const auto mode = static_cast<std::int32_t>(replay.header.mode);
+  put(&mode, sizeof mode);
+  put(&replay.header.level, sizeof replay.header.level);
+  for (const Pose& sample : replay.poses) {
+    const Pose p = asStored(sample);
+    const float f[] = {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w};
+    put(f, sizeof f);
+  }
+  return kv::sha256Hex(bytes);
+}
 
 Pose asStored(const Pose& p) {
   const kv::Quat q = p.rotation;

@@ -130,6 +130,12 @@ struct Replay {
 // The checksum that ends a file (CRC-32, the polynomial of zip and PNG).
 std::uint32_t crc32(std::string_view bytes);
 
+// What names the drive itself rather than its file: the SHA-256 (64 lowercase
+// hex digits) of the level and the pose samples as the file keeps them. Two
+// files that differ only in what a rerun does not check (the date, the seed
+// of the spectators, a camera change) print the same.
+std::string drivePrint(const Replay& replay);
+
 std::string encode(const Replay& replay);
 // The CRC-32 (as zip files have it) a file ends with.
 std::uint32_t crc32(std::string_view bytes);

@@ -120,8 +120,17 @@ TEST(Rerun, AHeadlessAttemptIsVerifiedWithWhatTheRerunComputed) {
   ASSERT_EQ(v.splits.size(), h.splits.size());
   ASSERT_FALSE(v.splits.empty());
   for (std::size_t i = 0; i < h.splits.size(); ++i) EXPECT_TRUE(sameBits(v.splits[i], h.splits[i])) << i;
+  EXPECT_EQ(v.drive, replay::drivePrint(recorded));
   EXPECT_TRUE(p.workEmpty()) << "the file handed over is removed";
   EXPECT_EQ(p.pool->stats().verified, 1u);
+
+  // A copy given another date is another file but the same drive: the print
+  // is what tells a copy of someone's drive from a drive of one's own.
+  replay::Replay redated = recorded;
+  redated.header.recordedAt += 86400;
+  const Verdict copy = p.pool->verify(replay::encode(redated));
+  ASSERT_EQ(copy.status, Verdict::Status::Verified) << copy.reason;
+  EXPECT_EQ(copy.drive, v.drive);
 }
 
 TEST(Rerun, ForgeriesAreRefusedWithTheirReason) {
@@ -222,7 +231,8 @@ TEST(Rerun, AnotherVersionsAttemptIsRerunByThatVersionsGame) {
   config.versions["0.9.0"] = standIn(bin, "korvath-0.9.0",
                                      R"(echo '{"verified":true,"version":"0.9.0","build":"b","mode":"mega","level":2,)"
                                      R"("vehicle":3,"upgrade":1,"survival":true,"driven":12.5,"clock":12.5,"health":40,)"
-                                     R"("stars":2,"steps":625,"recordedAt":1798857749,"splits":[3.25,9]}')");
+                                     R"("stars":2,"steps":625,"recordedAt":1798857749,"splits":[3.25,9],)"
+                                     R"("drive":"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"}')");
   Pool p(config);
   const Verdict v = p.pool->verify(replay::encode(older));
   ASSERT_EQ(v.status, Verdict::Status::Verified) << v.reason;
