@@ -191,11 +191,23 @@ void BoardService::verifyAndRank(const Upload& up, httplib::Response& res) {
   a.version = v.version;
   a.build = v.build;
   a.splits = v.splits;
+  a.drive = v.drive;
 
   // The best is read and replaced under the installation's lock, so two of
   // its uploads at once do not both take the place of one best.
   std::lock_guard lock(installationLocks_[std::hash<std::string>{}(a.installation) % installationLocks_.size()]);
   a.uploaded = microsecondsNow();
+  // The same drive in another file (its date changed, say) is still the
+  // drive of the installation that sent it first.
+  std::optional<std::string> driver;
+  if (!store_.otherDriver(a.mode, a.level, a.drive, a.installation, driver)) {
+    ++counters_.storeDown;
+    return retryLater(res, 5, "the store is unavailable: send it again later");
+  }
+  if (driver) {
+    ++counters_.refused;
+    return error(res, 422, "this drive is on the board already, sent by another player");
+  }
   std::optional<BoardBest> best;
   if (!store_.best(a.mode, a.level, a.installation, best)) {
     ++counters_.storeDown;
@@ -270,7 +282,7 @@ void BoardService::routes(httplib::Server& s) {
                          {"name", e.name},
                          {"time", shortest(e.driven)},
                          {"health", shortest(e.health)},
-                         {"date", utcDate(e.recordedAt)},
+                         {"date", utcDate(static_cast<std::int64_t>(e.uploaded / 1000000))},
                          {"id", e.id},
                          {"mine", !mine.empty() && e.installation == mine}});
     ++counters_.topsServed;

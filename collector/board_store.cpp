@@ -109,7 +109,7 @@ bool BoardStore::best(int mode, int level, const std::string& installation, std:
 
 bool BoardStore::top(int mode, int level, int n, std::vector<BoardEntry>& out) {
   std::vector<std::string> lines;
-  if (!select("SELECT installation, name, id, driven, health, recorded FROM board_attempts WHERE " +
+  if (!select("SELECT installation, name, id, driven, health, uploaded FROM board_attempts WHERE " +
                   where(mode, level) + " ORDER BY rank_key, uploaded, id LIMIT 1 BY installation LIMIT " +
                   std::to_string(n),
               lines))
@@ -125,7 +125,7 @@ bool BoardStore::top(int mode, int level, int n, std::vector<BoardEntry>& out) {
     e.id = row.at("id").get<std::string>();
     e.driven = row.at("driven").get<float>();
     e.health = row.at("health").get<float>();
-    e.recordedAt = row.at("recorded").get<std::int64_t>();
+    e.uploaded = row.at("uploaded").get<std::uint64_t>();
     out.push_back(std::move(e));
   }
   return true;
@@ -153,6 +153,23 @@ bool BoardStore::owner(const std::string& id, std::optional<std::string>& out) {
   for (const std::string& line : lines) {
     const json row = json::parse(line, nullptr, false);
     if (row.is_object() && row.value("id", "") == id) out = row.at("installation").get<std::string>();
+  }
+  return true;
+}
+
+bool BoardStore::otherDriver(int mode, int level, const std::string& drive, const std::string& installation,
+                             std::optional<std::string>& out) {
+  std::vector<std::string> lines;
+  if (!select("SELECT installation, drive FROM board_attempts WHERE " + where(mode, level) +
+                  " AND dkey = " + std::to_string(hexPrefix64(drive)),
+              lines))
+    return false;
+  out.reset();
+  for (const std::string& line : lines) {
+    const json row = json::parse(line, nullptr, false);
+    if (!row.is_object() || row.value("drive", "") != drive) continue;
+    const std::string who = row.value("installation", "");
+    if (who != installation) out = who;
   }
   return true;
 }
@@ -205,7 +222,9 @@ InsertBatcher::Outcome BoardStore::insert(const BoardAttempt& a, std::string_vie
                     {"splits", splits},
                     {"version", a.version},
                     {"build", a.build},
-                    {"recorded", a.recordedAt}};
+                    {"recorded", a.recordedAt},
+                    {"dkey", hexPrefix64(a.drive)},
+                    {"drive", a.drive}};
   return attempts_->store(dumpRow(row), 1);
 }
 

@@ -38,6 +38,7 @@ struct BoardAttempt {
   std::uint64_t uploaded = 0;  // microseconds since 1970
   std::string version, build;
   std::vector<float> splits;
+  std::string drive;  // the rerun's print of the drive, 64 lowercase hex
   std::uint64_t rankKey() const { return collector::rankKey(survival, health, driven); }
 };
 
@@ -53,7 +54,7 @@ struct BoardEntry {
   int rank = 0;
   std::string installation, name, id;
   float driven = 0, health = 0;
-  std::int64_t recordedAt = 0;
+  std::uint64_t uploaded = 0;  // microseconds since 1970: when the board verified it
 };
 
 struct BoardStoreConfig {
@@ -83,6 +84,10 @@ class BoardStore {
   // The installation that sent the file with this id; none when the board
   // does not have it.
   bool owner(const std::string& id, std::optional<std::string>& out);
+  // An installation other than `installation` with an attempt of this drive
+  // on the level; none when there is none.
+  bool otherDriver(int mode, int level, const std::string& drive, const std::string& installation,
+                   std::optional<std::string>& out);
   // The file's bytes; none when the board does not have it.
   bool ghost(const std::string& id, std::optional<std::string>& out);
 

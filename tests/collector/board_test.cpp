@@ -55,6 +55,7 @@ Sent attemptOf(int player, int take, int level, float driven, std::uint64_t uplo
   a.version = "1.0.0";
   a.build = "test";
   a.splits = {driven / 3, driven * 2 / 3};
+  a.drive = kv::sha256Hex("drive of " + s.file);
   return s;
 }
 
@@ -132,8 +133,11 @@ void expectBoard(InProcessCollector& c, const std::vector<Sent>& all, int mode, 
     EXPECT_EQ(got["time"].get<float>(), want.driven);
     EXPECT_EQ(got["health"].get<float>(), want.health);
     EXPECT_EQ(got["mine"], want.installation == me);
-    EXPECT_EQ(got["date"], "2027-01-" + std::string(want.recordedAt < 1798761600 + 9 * 86400 ? "0" : "") +
-                               std::to_string((want.recordedAt - 1798761600) / 86400 + 1));
+    // The day the board took it, not the date the file claims.
+    char day[16];
+    const std::time_t taken = static_cast<std::time_t>(want.uploaded / 1000000);
+    std::strftime(day, sizeof day, "%Y-%m-%d", std::gmtime(&taken));
+    EXPECT_EQ(got["date"], day);
     EXPECT_FALSE(got.contains("installation"));
   }
 }

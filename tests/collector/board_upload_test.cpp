@@ -158,10 +158,15 @@ TEST(BoardUpload, AHeadlessAttemptGoesOnTheBoardWithItsTimeAndOnlyABetterOneRepl
   }
 
   // Another player: their own drive ranks second; a copy of a drive on the
-  // board (anyone can download one) is not theirs.
-  const auto copy = b.upload(kBee, "", slow);
-  EXPECT_EQ(copy.status, 422) << copy.body.dump();
-  EXPECT_EQ(copy.body["error"], "this drive is on the board already, sent by another player");
+  // board (anyone can download one) is not theirs, as it is or given another
+  // date (another file, the same drive).
+  replay::Replay redated = decoded(fast);
+  redated.header.recordedAt = 86400;
+  for (const std::string& copied : {slow, replay::encode(redated)}) {
+    const auto copy = b.upload(kBee, "", copied);
+    EXPECT_EQ(copy.status, 422) << copy.body.dump();
+    EXPECT_EQ(copy.body["error"], "this drive is on the board already, sent by another player");
+  }
   const auto second = b.upload(kBee, "", other);
   ASSERT_EQ(second.status, 200) << second.body.dump();
   EXPECT_EQ(second.body["rank"], 2);
@@ -176,8 +181,9 @@ TEST(BoardUpload, AHeadlessAttemptGoesOnTheBoardWithItsTimeAndOnlyABetterOneRepl
   EXPECT_EQ(top[1]["name"], "");
   EXPECT_EQ(top[1]["time"].get<float>(), timeOf(other));
   EXPECT_EQ(top[1]["mine"], true);
+  // The day the board verified it (a file's own date is not checked by a rerun).
   char date[16];
-  const std::time_t t = decoded(fast).header.recordedAt;
+  const std::time_t t = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&t));
   EXPECT_EQ(top[0]["date"], date);
 
