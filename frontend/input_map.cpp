@@ -5,7 +5,7 @@
 
 namespace frontend {
 
-kv::Key keyFromSdl(SDL_Keycode key, bool pauseKeyClaimed) {
+kv::Key keyFromSdl(SDL_Keycode key, bool pauseKeyClaimed, bool textEntry) {
   using kv::Key;
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (key - SDLK_a));
   if (key >= SDLK_0 && key <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (key - SDLK_0));
@@ -19,7 +19,7 @@ kv::Key keyFromSdl(SDL_Keycode key, bool pauseKeyClaimed) {
     case SDLK_LSHIFT: return Key::LeftShift;
     case SDLK_RSHIFT: return Key::RightShift;
     case SDLK_TAB: return Key::Tab;
-    case SDLK_BACKSPACE: return Key::Escape;
+    case SDLK_BACKSPACE: return textEntry ? Key::Backspace : Key::Escape;
     case SDLK_UP: return Key::Up;
     case SDLK_DOWN: return Key::Down;
     case SDLK_LEFT: return Key::Left;

@@ -13,8 +13,9 @@ namespace frontend {
 
 // The engine key of an SDL key; Unknown for keys the game has no name for.
 // The back key is Escape: Esc, Backspace and a touch device's back button
-// give it, except that Esc gives Pause while the scene claims the pause key.
-kv::Key keyFromSdl(SDL_Keycode key, bool pauseKeyClaimed = false);
+// give it, except that Esc gives Pause while the scene claims the pause key
+// and Backspace gives Backspace while a text entry holds the keyboard.
+kv::Key keyFromSdl(SDL_Keycode key, bool pauseKeyClaimed = false, bool textEntry = false);
 
 // The engine keys of a game controller's buttons: B and Back the back key,
 // Start the pause key (while claimed), and A, X, Y their own keys (handbrake,

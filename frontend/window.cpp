@@ -188,7 +188,7 @@ void Window::handleKey(const SDL_KeyboardEvent& e, bool down) {
   if (down && e.keysym.sym == SDLK_F3) showFrameCounter_ = !showFrameCounter_;
   if (down && e.keysym.sym == SDLK_F11) toggleFullscreen();
   if (down && e.keysym.sym == SDLK_F12) screenshotKey_ = true;
-  kv::Key key = keyFromSdl(e.keysym.sym, engine_.input().pauseKeyClaimed());
+  kv::Key key = keyFromSdl(e.keysym.sym, engine_.input().pauseKeyClaimed(), engine_.input().textEntry());
   // Released as what it was pressed as, even if the claim changed meanwhile.
   if (down) heldKeys_[e.keysym.sym] = key;
   else if (auto it = heldKeys_.find(e.keysym.sym); it != heldKeys_.end()) key = it->second, heldKeys_.erase(it);

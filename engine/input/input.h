@@ -64,6 +64,10 @@ class Input {
   // a text entry that holds the capture; the keys that typed it still come
   // as keys.
   const std::string& typedText() const { return typed_; }
+  // A text entry holds the keyboard: Backspace then comes as Backspace (it
+  // takes a character back) instead of as the back key.
+  void setTextEntry(bool on) { textEntry_ = on; }
+  bool textEntry() const { return textEntry_; }
 
   // --- fed by the frontend or a test, applied at the next frame ---
   void pressKey(Key k) { pendingDown_.push_back(k); }
@@ -109,6 +113,7 @@ class Input {
   Vec3 tilt_{0, -1, 0};
   float axisSteer_ = 0, axisThrottle_ = 0, axisBrake_ = 0;
   bool pauseKeyClaimed_ = false;
+  bool textEntry_ = false;
   KeyBindings bindings_;
   Vec2 screenSize_{1280, 720};
 };

@@ -57,6 +57,7 @@ void WorldBoardMenu::EditName() {
   draft_ = kv::playerName(engine().services());
   // The menus do not see the keys that type it (Esc and Backspace among them).
   engine().input().setCaptured(true);
+  engine().input().setTextEntry(true);
   refresh();
   say("Type your name, then Enter (Esc: keep the old one).", false);
 }
@@ -66,6 +67,7 @@ void WorldBoardMenu::stopEditing() {
   editing_ = false;
   draft_.clear();
   engine().input().setCaptured(false);
+  engine().input().setTextEntry(false);
   refresh();
 }
 

@@ -34,6 +34,10 @@ TEST(KeyMap, EscPausesWhereClaimedAndTheBackKeyStaysOnBackspaceAndTheController)
     EXPECT_EQ(keyFromSdl(c.sdl, false), c.free) << SDL_GetKeyName(c.sdl);
     EXPECT_EQ(keyFromSdl(c.sdl, true), c.claimed) << SDL_GetKeyName(c.sdl);
   }
+  // A text entry takes Backspace for itself; Esc and the back button stay.
+  EXPECT_EQ(keyFromSdl(SDLK_BACKSPACE, false, true), kv::Key::Backspace);
+  EXPECT_EQ(keyFromSdl(SDLK_ESCAPE, false, true), kv::Key::Escape);
+  EXPECT_EQ(keyFromSdl(SDLK_AC_BACK, false, true), kv::Key::Escape);
   struct Button {
     int button;
     kv::Key free, claimed;

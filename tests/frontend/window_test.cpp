@@ -257,6 +257,16 @@ TEST_F(WindowTest, KeysReachTheGameFocusLossReleasesThemAndF12SavesAScreenshot) 
   frames(1);
   window->present();
   EXPECT_EQ(world.engine().input().typedText(), "");
+  // While a text entry holds the keyboard, Backspace takes a character back
+  // and is no back key.
+  world.engine().input().setTextEntry(true);
+  pushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
+  frames(1);
+  window->present();
+  EXPECT_TRUE(world.engine().input().GetKeyDown(kv::Key::Backspace));
+  EXPECT_FALSE(world.engine().input().backKeyDown());
+  pushKey(SDL_KEYUP, SDLK_BACKSPACE);
+  world.engine().input().setTextEntry(false);
 
   SDL_Event lost{};
   lost.type = SDL_WINDOWEVENT;
