@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -133,8 +134,14 @@ TEST(WorldBoardView, ShowsTheLevelsTopTenWithThePlayersOwnRowAndChoosesLevels) {
   }
   EXPECT_EQ(w.m.ui.text(kWorld + "Level"), "Mega 10");
   ASSERT_TRUE(w.loaded());
-  EXPECT_NE(peer.asked().back().find("level=10"), std::string::npos) << peer.asked().back();
-  EXPECT_NE(peer.asked().back().find("mode=mega"), std::string::npos) << peer.asked().back();
+  // Career 1 was asked on the way and may reach the board after Mega 10 (the
+  // requests run side by side): its late answer is not shown.
+  const auto asked = peer.asked();
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const std::string& q) {
+    return q.find("level=10&") != std::string::npos && q.find("mode=mega&") != std::string::npos;
+  })) << testing::PrintToString(asked);
+  EXPECT_EQ(w.m.ui.text(kWorld + "Status"), BestsBoard::kNoTimes);
+  EXPECT_FALSE(w.m.ui.isActive(kWorld + "Row01"));
   ASSERT_TRUE(w.m.press(kWorld + "Next"));
   EXPECT_EQ(w.m.ui.text(kWorld + "Level"), "Career 1");
 
