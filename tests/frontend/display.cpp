@@ -36,7 +36,11 @@ std::vector<std::string> xvfbRun() {
   // Start the search for a free display number at a place of our own, so
   // tests started together rarely race for the same one.
   const std::string first = std::to_string(200 + getpid() % 20000);
-  return {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x720x24 -nolisten tcp"};
+  // -noreset: by default the server resets whenever its last client leaves,
+  // and drops every connection still being set up then. A test that polls
+  // the display (xdotool, one connection a call) while the game connects
+  // would lose the game's connection, or its message box's, now and then.
+  return {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x720x24 -nolisten tcp -noreset"};
 }
 
 ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
