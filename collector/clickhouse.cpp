@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 namespace collector {
 
 bool isIdentifier(const std::string& name) {
@@ -46,7 +48,17 @@ std::string Store::path(const std::map<std::string, std::string>& settings) cons
 StoreAnswer Store::post(const std::map<std::string, std::string>& settings, const std::string& body,
                         const char* contentType) {
   StoreAnswer answer;
-  auto res = client_->Post(path(settings), body, contentType);
+  const std::string at = path(settings);
+  const auto sent = std::chrono::steady_clock::now();
+  auto res = client_->Post(at, body, contentType);
+  // The store closes a connection left idle for its keep-alive time; a
+  // request sent on it just then fails at once, unanswered and not taken
+  // (the store closed without reading it), and goes once more on a new
+  // connection. A store that is down refuses that one at once too; a slow
+  // one fails only after the timeout and is not asked again.
+  if (!res && kept_ && std::chrono::steady_clock::now() - sent < kStaleConnectionFailure)
+    res = client_->Post(at, body, contentType);
+  kept_ = static_cast<bool>(res);
   if (!res) {
     answer.body = httplib::to_string(res.error());
     return answer;

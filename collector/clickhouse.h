@@ -2,6 +2,7 @@
 // The store's HTTP interface: a query is the body of a POST, settings go in
 // the address, an insert's rows are the body after its INSERT statement.
 // One Store is one connection: use it from one thread at a time.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,9 +39,13 @@ class Store {
   StoreAnswer post(const std::map<std::string, std::string>& settings, const std::string& body,
                    const char* contentType);
 
+  // A failure quicker than this on a kept connection is the store closing it as idle.
+  static constexpr std::chrono::milliseconds kStaleConnectionFailure{500};
+
   std::string url_;
   std::string database_;
   std::unique_ptr<httplib::Client> client_;
+  bool kept_ = false;  // the last request was answered: its connection may still be open
 };
 
 // A store address the collector accepts: http://HOST:PORT (no path).

@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "collector/clickhouse.h"
 #include "tests/collector/collector_fixture.h"
 #include "tests/collector/population.h"
 
@@ -112,6 +114,81 @@ TEST(Store, AStoreThatIsDownGets503AndTheBatchIsTakenWhenItIsBack) {
   store.start();
   EXPECT_EQ(c.post(batchOf("q1", eventJson(2))).status, 200);
   EXPECT_EQ(c.report()["events"]["FB"], 2);
+}
+
+// A store on 127.0.0.1 that answers every request, and on the connection it
+// has answered once closes as the next request comes (as a store does with a
+// connection left idle for its keep-alive time). Serves `connections` and stops.
+class ClosingStore {
+ public:
+  explicit ClosingStore(int connections) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), n) != 0 || listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+      throw std::runtime_error("no loopback port");
+    port_ = ntohs(a.sin_port);
+    timeval wait{10, 0};  // bounded: a test that asks nothing more ends it
+    setsockopt(listener_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    server_ = std::thread([this, connections] {
+      for (int i = 0; i < connections; ++i) {
+        const int c = accept(listener_, nullptr, nullptr);
+        if (c < 0) return;
+        timeval t{10, 0};
+        setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        if (readRequest(c)) {
+          const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\n1\n";
+          if (write(c, ok.data(), ok.size()) == static_cast<ssize_t>(ok.size())) {
+            ++answered_;
+            readRequest(c);  // the next request on it is not answered
+          }
+        }
+        close(c);
+      }
+    });
+  }
+  ~ClosingStore() {
+    shutdown(listener_, SHUT_RDWR);
+    server_.join();
+    close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int answered() const { return answered_; }
+
+ private:
+  // A request's head and its body (by its Content-Length).
+  static bool readRequest(int c) {
+    std::string got;
+    char buf[4096];
+    for (std::size_t end = std::string::npos; end == std::string::npos || got.size() < end;) {
+      const ssize_t n = read(c, buf, sizeof buf);
+      if (n <= 0) return false;
+      got.append(buf, static_cast<std::size_t>(n));
+      const auto head = got.find("\r\n\r\n");
+      if (head != std::string::npos && end == std::string::npos) {
+        const auto at = got.find("Content-Length: ");
+        end = head + 4 + (at != std::string::npos && at < head ? std::stoul(got.substr(at + 16)) : 0);
+      }
+    }
+    return true;
+  }
+
+  int listener_ = -1, port_ = 0;
+  std::atomic<int> answered_{0};
+  std::thread server_;
+};
+
+TEST(Store, ARequestOnAConnectionTheStoreClosesAsIdleGoesOnANewOne) {
+  ClosingStore store(3);
+  collector::Store client(store.url(), "default", 10);
+  EXPECT_TRUE(client.query("SELECT 1").ok());
+  const collector::StoreAnswer again = client.insertRows("events", "{}\n");
+  EXPECT_TRUE(again.ok()) << again.body;
+  EXPECT_TRUE(client.query("SELECT 1").ok());
+  EXPECT_EQ(store.answered(), 3);
 }
 
 TEST(Store, OneQueueSendingTooOftenIsToldToComeBackLater) {
