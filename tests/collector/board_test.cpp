@@ -218,18 +218,9 @@ TEST(Board, RefusesABadQueryOfTheTop) {
 TEST(Board, TwoShardsGiveTheTopOfOneServer) {
   SKIP_WITHOUT_CLICKHOUSE();
   ScratchDir scratch("board-shards");
-  ClickHouseServer a(scratch.path() + "/one"), b(scratch.path() + "/two");
-  const std::string cluster = "<pair>" + shardXml(a.tcpPort()) + shardXml(b.tcpPort()) + "</pair>";
-  a.setRemoteServers(cluster);
-  b.setRemoteServers(cluster);
-  std::thread startB([&] { b.start(); });
-  a.start();
-  startB.join();
-
-  collector::ServiceConfig config;
-  config.layout.cluster = "pair";
-  config.shardUrls = {a.url(), b.url()};
-  InProcessCollector sharded(a.url(), testDatabase(), config);
+  ShardPair shards(scratch.path());
+  ClickHouseServer &a = shards.one, &b = shards.two;
+  InProcessCollector sharded(a.url(), testDatabase(), shards.config());
   InProcessCollector single(sharedStore().url(), testDatabase());
   // Levels enough to land on both shards.
   std::vector<Sent> all = boardOfLevels();

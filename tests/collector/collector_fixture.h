@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -83,5 +84,25 @@ inline std::string testDatabase() {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
 }
+
+// Two ClickHouse servers as the two shards of the cluster "pair", started
+// side by side, and a collector's configuration for them.
+struct ShardPair {
+  explicit ShardPair(const std::string& dir) : one(dir + "/one"), two(dir + "/two") {
+    const std::string cluster = "<pair>" + shardXml(one.tcpPort()) + shardXml(two.tcpPort()) + "</pair>";
+    one.setRemoteServers(cluster);
+    two.setRemoteServers(cluster);
+    std::thread startTwo([this] { two.start(); });
+    one.start();
+    startTwo.join();
+  }
+  collector::ServiceConfig config() const {
+    collector::ServiceConfig c;
+    c.layout.cluster = "pair";
+    c.shardUrls = {one.url(), two.url()};
+    return c;
+  }
+  ClickHouseServer one, two;
+};
 
 }  // namespace testing_collector

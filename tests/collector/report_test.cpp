@@ -59,19 +59,9 @@ TEST(Report, FiguresMatchWhatThePopulationDid) {
 TEST(Report, TwoShardsGiveTheFiguresOfOneServer) {
   SKIP_WITHOUT_CLICKHOUSE();
   ScratchDir scratch("shards");
-  const std::string base = scratch.path();
-  ClickHouseServer a(base + "/one"), b(base + "/two");
-  const std::string cluster = "<pair>" + shardXml(a.tcpPort()) + shardXml(b.tcpPort()) + "</pair>";
-  a.setRemoteServers(cluster);
-  b.setRemoteServers(cluster);
-  std::thread startB([&] { b.start(); });
-  a.start();
-  startB.join();
-
-  collector::ServiceConfig config;
-  config.layout.cluster = "pair";
-  config.shardUrls = {a.url(), b.url()};
-  InProcessCollector sharded(a.url(), "sharded", config);
+  ShardPair shards(scratch.path());
+  ClickHouseServer &a = shards.one, &b = shards.two;
+  InProcessCollector sharded(a.url(), "sharded", shards.config());
   InProcessCollector single(sharedStore().url(), testDatabase());
   postAll(sharded, population());
   postAll(single, population());

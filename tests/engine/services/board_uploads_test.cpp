@@ -18,6 +18,7 @@
 #include "engine/services/files.h"
 #include "tests/engine/services/service_test_support.h"
 #include "tests/support/fake_board.h"
+#include "tests/support/down_port.h"
 
 namespace kv {
 namespace {
@@ -27,27 +28,7 @@ using test::Board;
 using test::Posted;
 using test::Reply;
 
-// A port bound without listening: connections to it are refused (no network).
-class DownPort {
- public:
-  DownPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      throw std::runtime_error("no port to keep down");
-    port_ = ntohs(addr.sin_port);
-  }
-  ~DownPort() { ::close(fd_); }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
+using ::test::DownPort;
 
 constexpr const char* kId = "0123456789abcdef0123456789abcdef";
 
