@@ -1,14 +1,14 @@
 // The world board under load: installations on 127.0.0.1 upload verified
-// attempts (the autopilot's recorded drives of career levels 1-3 and mega
-// level 1, each made a file of its own by the day it was driven) to
-// korvath-collector in front of ClickHouse, which reruns every one in its
-// pool of worker processes and stores it. Reports uploads verified and
-// stored per second, the time from an upload to its rank (the upload
-// answered and the entry seen on GET /board/top; p50, p99), and the CPU
-// of the collector and its workers per upload. Args: workers (reruns at
-// once) and senders (uploads in flight).
-// KORVATH_BENCH_BOARD_UPLOADS sets the uploads (default 400, at most 100 a
-// level so each is seen in its level's top 100).
+// attempts (the autopilot's recorded drives of every career and mega level
+// with every vehicle, each drive one installation's: the board refuses a
+// drive it has from another) to korvath-collector in front of ClickHouse,
+// which reruns every one in its pool of worker processes and stores it.
+// Reports uploads verified and stored per second, the time from an upload
+// to its rank (the upload answered and the entry seen on GET /board/top;
+// p50, p99), and the CPU of the collector and its workers per upload. Args:
+// workers (reruns at once) and senders (uploads in flight).
+// KORVATH_BENCH_BOARD_UPLOADS sets the uploads (default and at most one a
+// drive recorded, 125).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -28,7 +29,6 @@
 
 #include "collector/limited_process.h"
 #include "engine/services/sha256.h"
-#include "game/replay/replay_file.h"
 #include "tests/collector/store_process.h"
 
 namespace {
@@ -48,36 +48,58 @@ double cpuOf(int pid) {
   return sum / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-struct Level {
+struct Drive {
   std::string mode;
-  int level;
-  replay::Replay drive;
+  int level, vehicle;
+  std::string file;
 };
 
-// The autopilot's drive of each level, recorded by the built game.
-std::vector<Level> recordLevels(const std::string& dir) {
-  std::vector<Level> out;
-  const std::vector<std::pair<std::string, int>> levels{{"career", 1}, {"career", 2}, {"career", 3}, {"mega", 1}};
-  for (const auto& [mode, level] : levels) {
-    const std::string name = mode + ":" + std::to_string(level);
-    const std::string file = (std::filesystem::path(dir) / (mode + std::to_string(level) + ".kvr")).string();
-    collector::ProcessLimits limits;
-    limits.wallSeconds = 120;
-    const auto run = collector::runLimited({builtProgram("korvath"), "--headless", "--log-level", "error", "--play",
-                                            name, "--unlock", "--record", file, "--data-dir", file + ".data"},
-                                           {"PATH=/usr/bin:/bin", "TMPDIR=" + dir, "HOME=" + dir}, dir, limits);
-    if (run.end != collector::ProcessRun::End::Exited || run.exitCode != 0)
-      throw std::runtime_error("the game did not record " + name + ": " + run.errorTail);
-    replay::Replay r;
-    if (!replay::readReplayFile(file, r).ok) throw std::runtime_error("the recording does not read");
-    out.push_back({mode, level, std::move(r)});
+// The autopilot's drive of each level with each vehicle, recorded by the
+// built game, eight at a time. Vehicles drive differently, so each is a
+// drive of its own.
+std::vector<Drive> recordDrives(const std::string& dir) {
+  std::vector<Drive> out;
+  for (int vehicle = 1; vehicle <= 5; ++vehicle) {
+    for (int level = 1; level <= 15; ++level) out.push_back({"career", level, vehicle, ""});
+    for (int level = 1; level <= 10; ++level) out.push_back({"mega", level, vehicle, ""});
   }
+  std::atomic<std::size_t> next{0};
+  std::string failed;
+  std::mutex failure;
+  std::vector<std::thread> recorders;
+  for (int t = 0; t < 8; ++t)
+    recorders.emplace_back([&] {
+      for (std::size_t i; (i = next++) < out.size();) {
+        Drive& d = out[i];
+        const std::string name = d.mode + ":" + std::to_string(d.level);
+        const std::string file = (std::filesystem::path(dir) / (d.mode + std::to_string(d.level) + "-" +
+                                                                std::to_string(d.vehicle) + ".kvr"))
+                                     .string();
+        collector::ProcessLimits limits;
+        limits.wallSeconds = 120;
+        const auto run = collector::runLimited({builtProgram("korvath"), "--headless", "--log-level", "error",
+                                                "--play", name, "--vehicle", std::to_string(d.vehicle), "--unlock",
+                                                "--record", file, "--data-dir", file + ".data"},
+                                               {"PATH=/usr/bin:/bin", "TMPDIR=" + dir, "HOME=" + dir}, dir, limits);
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        d.file = bytes.str();
+        if (run.end != collector::ProcessRun::End::Exited || run.exitCode != 0 || d.file.empty()) {
+          std::lock_guard lock(failure);
+          failed = "the game did not record " + name + " with vehicle " + std::to_string(d.vehicle) + ": " +
+                   run.errorTail;
+        }
+      }
+    });
+  for (auto& t : recorders) t.join();
+  if (!failed.empty()) throw std::runtime_error(failed);
   return out;
 }
 
-std::size_t uploadsToSend() {
+std::size_t uploadsToSend(std::size_t drives) {
   const char* v = std::getenv("KORVATH_BENCH_BOARD_UPLOADS");
-  return std::min<std::size_t>(v ? static_cast<std::size_t>(std::atoll(v)) : 400, 400);
+  return std::min<std::size_t>(v ? static_cast<std::size_t>(std::atoll(v)) : drives, drives);
 }
 
 void BM_BoardUploads(benchmark::State& state) {
@@ -89,23 +111,19 @@ void BM_BoardUploads(benchmark::State& state) {
   const int senders = static_cast<int>(state.range(1));
   ScratchDir scratch("bench-board");
   const std::string base = scratch.path();
-  const std::vector<Level> levels = recordLevels(base);
+  const std::vector<Drive> drives = recordDrives(base);
 
-  // Each upload a different installation's own file: the same drive, on
-  // another day.
+  // Each upload a different installation's own drive.
   struct Upload {
     std::string installation, file, id, query;
   };
   std::vector<Upload> uploads;
-  for (std::size_t i = 0; i < uploadsToSend(); ++i) {
-    const Level& l = levels[i % levels.size()];
-    replay::Replay r = l.drive;
-    r.header.recordedAt -= static_cast<std::int64_t>(i + 1) * 86400;
+  for (std::size_t i = 0; i < uploadsToSend(drives.size()); ++i) {
+    const Drive& d = drives[i];
     char id[40];
     std::snprintf(id, sizeof id, "%016zx%016x", i + 1, 0xb0a4du);
-    Upload u{id, replay::encode(r), "", ""};
-    u.id = kv::sha256Hex(u.file);
-    u.query = "/board/top?mode=" + l.mode + "&level=" + std::to_string(l.level) + "&n=100&installation=" + id;
+    Upload u{id, d.file, kv::sha256Hex(d.file), ""};
+    u.query = "/board/top?mode=" + d.mode + "&level=" + std::to_string(d.level) + "&n=100&installation=" + id;
     uploads.push_back(std::move(u));
   }
 
