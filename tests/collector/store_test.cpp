@@ -141,10 +141,13 @@ class ClosingStore {
         setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
         if (readRequest(c)) {
           const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\n1\n";
-          if (write(c, ok.data(), ok.size()) == static_cast<ssize_t>(ok.size())) {
-            ++answered_;
+          // Counted before it is written: the client may read it and ask
+          // for the count before this thread would go on.
+          ++answered_;
+          if (write(c, ok.data(), ok.size()) == static_cast<ssize_t>(ok.size()))
             readRequest(c);  // the next request on it is not answered
-          }
+          else
+            --answered_;
         }
         close(c);
       }
