@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <curl/curl.h>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -12,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/files.h"
+#include "engine/services/http_post.h"
 
 namespace kv {
 namespace {
@@ -40,30 +40,11 @@ std::string newQueueId() {
   return id;
 }
 
-// Keeps the first bytes of the answer; the rest is read and discarded.
-size_t keepBodyStart(char* data, size_t size, size_t count, void* out) {
-  auto& body = *static_cast<std::string*>(out);
-  const size_t n = size * count;
-  if (body.size() < kMaxReasonBytes + 1) body.append(data, std::min(n, kMaxReasonBytes + 1 - body.size()));
-  return n;
-}
-
 // The collector's reason as one bounded line (the log escapes control characters).
 std::string reasonOf(std::string body) {
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ')) body.pop_back();
   if (body.size() > kMaxReasonBytes) body = body.substr(0, kMaxReasonBytes) + "...";
   return body.empty() ? std::string("no reason given") : "\"" + body + "\"";
-}
-
-
-// Called by libcurl on the worker thread while a request is under way (at
-// least about once a second, however long the collector takes to answer);
-// a non-zero answer cancels the request.
-struct WhileSending {
-  std::function<int()> call;
-};
-int whileSending(void* hook, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<WhileSending*>(hook)->call();
 }
 
 }  // namespace
@@ -372,46 +353,23 @@ void AnalyticsDelivery::enforceBound() {
 }
 
 AnalyticsDelivery::Answer AnalyticsDelivery::post(const std::string& body, std::string& error) {
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    error = "libcurl cannot make a request";
+  const HttpPostResult r =
+      httpPost(config_.collectorUrl, "application/json", body, config_.requestTimeoutSeconds, kMaxReasonBytes + 1, [this] {
+        if (stopFlag_.load()) return false;
+        flushJournal();  // the events that came meanwhile reach the device without waiting for the answer
+        return true;
+      });
+  if (!r.reached) {
+    error = r.error;
     return Answer::Failed;
   }
-  std::string answer;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(curl, CURLOPT_URL, config_.collectorUrl.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(config_.requestTimeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBodyStart);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  WhileSending hook{[this] {
-    if (stopFlag_.load()) return 1;
-    flushJournal();  // the events that came meanwhile reach the device without waiting for the answer
-    return 0;
-  }};
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, whileSending);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hook);
-  const CURLcode code = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  if (code != CURLE_OK) {
-    error = curl_easy_strerror(code);
-    return Answer::Failed;
-  }
-  if (status >= 200 && status <= 299) return Answer::Acknowledged;
-  error = "the collector answered " + std::to_string(status);
+  if (r.status >= 200 && r.status <= 299) return Answer::Acknowledged;
+  error = "the collector answered " + std::to_string(r.status);
   // 408 and 429 ask to try again later; any other 4xx says the batch itself
   // is at fault, and sending it again cannot change the answer.
-  if (status >= 400 && status <= 499 && status != 408 && status != 429) {
-    error += ": " + reasonOf(std::move(answer));
-    return status == 413 ? Answer::TooLarge : Answer::Refused;
+  if (r.status >= 400 && r.status <= 499 && r.status != 408 && r.status != 429) {
+    error += ": " + reasonOf(r.answer);
+    return r.status == 413 ? Answer::TooLarge : Answer::Refused;
   }
   return Answer::Failed;
 }

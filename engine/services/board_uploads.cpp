@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/files.h"
+#include "engine/services/http_post.h"
 #include "engine/services/world_board.h"
 
 namespace kv {
@@ -26,17 +27,6 @@ std::string seconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", s);
   return text;
-}
-
-size_t keepAnswer(char* data, size_t size, size_t count, void* out) {
-  auto& body = *static_cast<std::string*>(out);
-  const size_t n = size * count;
-  if (body.size() < kMaxAnswerBytes) body.append(data, std::min(n, kMaxAnswerBytes - body.size()));
-  return n;
-}
-
-int whileSending(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<std::atomic<bool>*>(cancel)->load() ? 1 : 0;
 }
 
 // The board's "error" (or, when the answer is no such JSON, the answer
@@ -303,44 +293,19 @@ void BoardUploads::sendOne(const std::string& name) {
 }
 
 BoardUploads::Answer BoardUploads::post(const std::string& bytes, std::string& detail, double& retryAfter) {
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    detail = "libcurl cannot make a request";
+  const HttpPostResult r = httpPost(attemptsUrl(), "application/octet-stream", bytes, config_.requestTimeoutSeconds,
+                                    kMaxAnswerBytes, [this] { return !cancel_.load(); });
+  if (!r.reached) {
+    detail = r.error;
     return Answer::Later;
   }
-  const std::string url = attemptsUrl();
-  std::string answer;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, bytes.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(config_.requestTimeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepAnswer);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, whileSending);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel_);
-  const CURLcode code = curl_easy_perform(curl);
-  long status = 0;
-  curl_off_t after = -1;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &after);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  if (code != CURLE_OK) {
-    detail = curl_easy_strerror(code);
-    return Answer::Later;
-  }
-  if (status == 200) {
-    detail = acceptanceOf(answer);
+  if (r.status == 200) {
+    detail = acceptanceOf(r.answer);
     return Answer::Accepted;
   }
-  detail = "the board answered " + std::to_string(status) + ": " + reasonOf(answer);
-  if (status == 400 || status == 413 || status == 422) return Answer::Refused;
-  if (after > 0) retryAfter = static_cast<double>(after);
+  detail = "the board answered " + std::to_string(r.status) + ": " + reasonOf(r.answer);
+  if (r.status == 400 || r.status == 413 || r.status == 422) return Answer::Refused;
+  if (r.retryAfter > 0) retryAfter = r.retryAfter;
   return Answer::Later;
 }
 
