@@ -13,6 +13,7 @@
 #include "collector/rerun_pool.h"
 #include "engine/core/log.h"
 #include "engine/services/sha256.h"
+#include "engine/services/world_board.h"
 #include "game/replay/replay_file.h"
 
 namespace collector {
@@ -74,18 +75,6 @@ std::optional<int> boundedNumber(const std::string& text, int low, int high) {
 
 }  // namespace
 
-bool isInstallationId(std::string_view id) { return isLowerHex(id, 32); }
-
-bool isDisplayName(std::string_view name) {
-  if (name.empty()) return true;
-  if (name.size() < 2 || name.size() > 16 || name.front() == ' ' || name.back() == ' ') return false;
-  for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
-          c == '_' || c == '.'))
-      return false;
-  return true;
-}
-
 struct BoardService::Upload {
   std::string installation, name, file, id;
 };
@@ -107,12 +96,13 @@ void BoardService::upload(const httplib::Request& req, httplib::Response& res,
   Upload up;
   up.installation = req.get_param_value("installation");
   up.name = req.get_param_value("name");
-  if (!isInstallationId(up.installation)) {
+  if (!kv::isInstallationId(up.installation)) {
     ++counters_.badRequests;
     passBody();
     return error(res, 400, "installation is not 32 lowercase hex characters");
   }
-  if (!isDisplayName(up.name)) {
+  // The game checks a name by the same rule before it sends one.
+  if (kv::playerNameProblem(up.name)) {
     ++counters_.badRequests;
     passBody();
     return error(res, 400,
@@ -269,7 +259,7 @@ void BoardService::routes(httplib::Server& s) {
     const std::optional<int> n = req.has_param("n") ? boundedNumber(req.get_param_value("n"), 1, kMaxTop) : 10;
     if (!n) return error(res, 400, "n is a number from 1 to " + std::to_string(kMaxTop));
     const std::string mine = req.get_param_value("installation");
-    if (req.has_param("installation") && !isInstallationId(mine))
+    if (req.has_param("installation") && !kv::isInstallationId(mine))
       return error(res, 400, "installation is 32 lowercase hex characters");
     std::vector<BoardEntry> top;
     if (!store_.top(*mode, *level, *n, top)) {

@@ -79,10 +79,4 @@ class BoardService {
   BoardCounters counters_;
 };
 
-// An installation id: 32 lowercase hex characters.
-bool isInstallationId(std::string_view id);
-// A display name: 2-16 of A-Z a-z 0-9, space, '-', '_', '.', no space at
-// either end ("" is no name, also valid).
-bool isDisplayName(std::string_view name);
-
 }  // namespace collector

@@ -27,13 +27,6 @@ std::optional<std::string> base64Decode(std::string_view text) {
   return out;
 }
 
-bool isLowerHex(std::string_view text, std::size_t length) {
-  if (text.size() != length) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
 std::uint64_t hexPrefix64(std::string_view text) {
   std::uint64_t v = 0;
   for (std::size_t i = 0; i < 16 && i < text.size(); ++i) {

@@ -11,9 +11,7 @@ namespace collector {
 std::string base64Encode(std::string_view bytes);
 // None when `text` is not base64 (padded, no line breaks).
 std::optional<std::string> base64Decode(std::string_view text);
-// Whether `text` is exactly `length` lowercase hex characters.
-bool isLowerHex(std::string_view text, std::size_t length);
-// The first 16 hex characters as a number (`text` checked by isLowerHex).
+// The first 16 hex characters as a number (`text` checked by kv::isLowerHex).
 std::uint64_t hexPrefix64(std::string_view text);
 
 }  // namespace collector

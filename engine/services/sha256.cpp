@@ -20,11 +20,13 @@ std::string sha256Hex(std::string_view bytes) {
   return out;
 }
 
-bool isSha256Hex(std::string_view text) {
-  if (text.size() != 64) return false;
+bool isLowerHex(std::string_view text, std::size_t length) {
+  if (text.size() != length) return false;
   for (char c : text)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
 }
+
+bool isSha256Hex(std::string_view text) { return isLowerHex(text, 64); }
 
 }  // namespace kv

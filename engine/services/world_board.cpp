@@ -10,6 +10,7 @@
 #include "engine/services/board_uploads.h"
 #include "engine/services/prefs.h"
 #include "engine/services/services.h"
+#include "engine/services/sha256.h"
 
 namespace kv {
 namespace {
@@ -54,12 +55,7 @@ std::string resolveWorldBoard(const std::string& option, const std::string& anal
   return base;
 }
 
-bool isInstallationId(std::string_view id) {
-  if (id.size() != 32) return false;
-  for (char c : id)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
+bool isInstallationId(std::string_view id) { return isLowerHex(id, 32); }
 
 namespace {
 

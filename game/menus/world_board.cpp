@@ -6,18 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/services/sha256.h"
+#include "engine/services/world_board.h"
 
 namespace world_board {
 
 namespace {
 
 const char* modeName(GAME_MODES mode) { return mode == GAME_MODES::MEGA ? "mega" : "career"; }
-
-bool isInstallationId(std::string_view id) {
-  return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
-}
 
 std::string trimmedBase(std::string_view base) {
   while (!base.empty() && base.back() == '/') base.remove_suffix(1);
@@ -37,7 +32,7 @@ std::string shownDate(const std::string& d) {
 std::string topUrl(std::string_view base, GAME_MODES mode, int level, std::string_view installation) {
   std::string url = trimmedBase(base) + "/board/top?mode=" + modeName(mode) + "&level=" + std::to_string(level) +
                     "&n=" + std::to_string(kTopRows);
-  if (isInstallationId(installation)) url += "&installation=" + std::string(installation);
+  if (kv::isInstallationId(installation)) url += "&installation=" + std::string(installation);
   return url;
 }
 

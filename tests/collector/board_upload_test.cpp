@@ -18,6 +18,7 @@
 #include "collector/limited_process.h"
 #include "collector/rerun_pool.h"
 #include "engine/services/sha256.h"
+#include "engine/services/world_board.h"
 #include "game/replay/replay_file.h"
 #include "tests/collector/collector_fixture.h"
 
@@ -290,7 +291,7 @@ TEST(BoardUpload, ABadInstallationOrNameIsRefused) {
   }
   EXPECT_EQ(b.rows("board_attempts"), "0\n");
   for (const char* name : {"Ace", "A.b-c_d 9", "Sixteen chars ok", "Zz"})
-    EXPECT_TRUE(collector::isDisplayName(name)) << name;
+    EXPECT_FALSE(kv::playerNameProblem(name)) << name;
 }
 
 TEST(BoardUpload, LimitsAndABusyPoolOrStoreAnswer503WithRetryAfter) {
