@@ -92,7 +92,11 @@ void ReplayDriver::refuse(kv::Engine& engine, const std::string& why, const std:
   exitCode_ = exitCode;
 }
 
-std::string ReplayDriver::unverifiable(const replay::ReplayHeader& h, std::string& version) const {
+namespace {
+
+// Why the recording's inputs cannot rerun it in this game (it then plays its
+// poses); empty when they can. `version`: the recording's, when that is why.
+std::string notRerunnable(const replay::ReplayHeader& h, std::string& version) {
   if (h.gameVersion != KORVATH_VERSION) {
     version = h.gameVersion;
     return "recorded by version " + h.gameVersion + "; this game is " + KORVATH_VERSION;
@@ -102,6 +106,13 @@ std::string ReplayDriver::unverifiable(const replay::ReplayHeader& h, std::strin
            replay::simulationBuild() + ")";
   if (h.unrecordedRevive())
     return "it holds a revive that its format (" + std::to_string(h.format) + ") did not record";
+  return {};
+}
+
+}  // namespace
+
+std::string ReplayDriver::unverifiable(const replay::ReplayHeader& h, std::string& version) const {
+  if (std::string why = notRerunnable(h, version); !why.empty()) return why;
   if (h.mode == GAME_MODES::FREE) return "a free drive has no result to verify";
   if (h.outcome != replay::Outcome::Won) return std::string("the attempt was not won (") + replay::toString(h.outcome) + ")";
   if (h.revived()) return "the attempt was revived";
@@ -148,15 +159,10 @@ void ReplayDriver::begin(kv::Engine& engine) {
   // What cannot rerun here plays its poses: another version's simulation,
   // another build's arithmetic, or a revive the file's format did not keep
   // (--verify has refused them).
-  std::string why;
-  if (h.gameVersion != KORVATH_VERSION)
-    why = " was recorded by version " + h.gameVersion + ", this is " + KORVATH_VERSION;
-  else if (!h.build.empty() && h.build != replay::simulationBuild())
-    why = " was recorded by a build whose arithmetic differs (" + h.build + "; this is " + replay::simulationBuild() + ")";
-  else if (h.unrecordedRevive())
-    why = " holds a revive that its format (" + std::to_string(h.format) + ") did not record";
+  std::string version;
+  const std::string why = notRerunnable(h, version);
   posesOnly_ = !why.empty();
-  if (posesOnly_) engine.log().warning("--replay: " + path_ + why + ": playing its poses only");
+  if (posesOnly_) engine.log().warning("--replay: " + path_ + ": " + why + ": playing its poses only");
 
   // The profile as the attempt had it, in memory only.
   PlayerDataController* store = PlayerDataController::Instance.getIfAlive();
