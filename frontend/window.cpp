@@ -82,6 +82,19 @@ Window::Window(kv::Engine& engine, WindowOptions options)
   // keeps (multisampling there costs several times the frame), and opening
   // it once instead of twice saves part of a start. On a graphics card a
   // multisampled window replaces it when the display offers one.
+  // A size larger than the screen (the default, or one kept from a bigger
+  // screen) is scaled down to fit it, the shape kept: a window beyond the
+  // screen's edges hides the menus' corners.
+  if (!options_.fullscreen) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (options_.width > usable.w || options_.height > usable.h)) {
+      const double scale = std::min(static_cast<double>(usable.w) / options_.width,
+                                    static_cast<double>(usable.h) / options_.height);
+      options_.width = std::max(1, static_cast<int>(options_.width * scale));
+      options_.height = std::max(1, static_cast<int>(options_.height * scale));
+    }
+  }
   auto openWindow = [&] {
     return SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                             options_.height, flags);

@@ -289,6 +289,23 @@ TEST_F(WindowTest, KeysReachTheGameFocusLossReleasesThemAndF12SavesAScreenshot) 
   EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
+// The test display is 1280x720: a window asked for at twice that opens
+// within it, its shape kept.
+TEST_F(WindowTest, AWindowLargerThanTheScreenIsScaledDownToFitIt) {
+  KV_NEEDS_DISPLAY();
+  WindowOptions o;
+  o.width = 2560;
+  o.height = 1200;
+  open(o);
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+  EXPECT_LE(w, usable.w);
+  EXPECT_LE(h, usable.h);
+  EXPECT_NEAR(static_cast<double>(w) / h, 2560.0 / 1200.0, 0.01);
+}
+
 TEST_F(WindowTest, ScreenCapturesTheGameAsksForAreSavedAtTheirSizeFactor) {
   KV_NEEDS_DISPLAY();
   WindowOptions o;
