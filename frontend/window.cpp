@@ -82,10 +82,8 @@ Window::Window(kv::Engine& engine, WindowOptions options)
   // keeps (multisampling there costs several times the frame), and opening
   // it once instead of twice saves part of a start. On a graphics card a
   // multisampled window replaces it when the display offers one.
-  // A size larger than the screen (the default, or one kept from a bigger
-  // screen) is scaled down to fit it, the shape kept: a window beyond the
-  // screen's edges hides the menus' corners.
-  if (!options_.fullscreen) {
+  // A window beyond the screen's edges hides the menus' corners.
+  if (options_.fitScreen && !options_.fullscreen) {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
         (options_.width > usable.w || options_.height > usable.h)) {

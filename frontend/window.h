@@ -40,6 +40,9 @@ namespace frontend {
 
 struct WindowOptions {
   int width = 1280, height = 720;
+  // A size larger than the screen is scaled down to fit it, its shape kept
+  // (for a size nobody asked for: the default, or one kept from a bigger screen).
+  bool fitScreen = false;
   bool fullscreen = false;
   std::string title = "Korvath";
   bool vsync = true;

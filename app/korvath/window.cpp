@@ -20,6 +20,7 @@ int runWindow(const RunOptions& options) {
   w.width = options.windowWidth;
   w.height = options.windowHeight;
   w.fullscreen = options.fullscreen;
+  w.fitScreen = !options.windowSizeGiven;
   // Without --window or --fullscreen the window opens as it was left.
   if (auto& prefs = session.engine().services().prefs) {
     const frontend::WindowState last = frontend::WindowState::load(*prefs, {w.width, w.height, w.fullscreen});

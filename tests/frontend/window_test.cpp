@@ -289,13 +289,14 @@ TEST_F(WindowTest, KeysReachTheGameFocusLossReleasesThemAndF12SavesAScreenshot) 
   EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
-// The test display is 1280x720: a window asked for at twice that opens
-// within it, its shape kept.
+// The test display is 1280x720: a window of twice that size nobody asked
+// for opens within it, its shape kept.
 TEST_F(WindowTest, AWindowLargerThanTheScreenIsScaledDownToFitIt) {
   KV_NEEDS_DISPLAY();
   WindowOptions o;
   o.width = 2560;
   o.height = 1200;
+  o.fitScreen = true;
   open(o);
   SDL_Rect usable{};
   ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
