@@ -45,7 +45,7 @@ std::optional<int> parseOptions(int argc, char** argv, RunOptions& out) {
   app.add_option("--ads", out.ads,
                  "Ads settings over content/data/ads.json: key=value,... (e.g. fill=0.5,viewer=close)");
   std::string window;
-  app.add_option("--window", window, "Window size WxH (default: the last window's, else 1280x720)");
+  app.add_option("--window", window, "Window size WxH (default: the last window's, else 1280x720, scaled down to fit a smaller screen)");
   app.add_flag("--fullscreen", out.fullscreen, "Fullscreen window (default: as the last window was left; F11 toggles)");
   app.add_option("--screenshots", out.screenshotsDir, "Save a PNG of the window at every scene change and result screen");
   app.add_option("--quality", out.quality,
