@@ -137,21 +137,37 @@ ClickHouseServer::~ClickHouseServer() { stop(); }
 
 void ClickHouseServer::start() {
   if (pid_ > 0) return;
-  pid_ = spawn({"clickhouse-server", "--config-file=" + dir_ + "/server.xml"}, dir_ + "/log/stdout.log",
-               dir_ + "/log/stderr.log");
-  httplib::Client c("127.0.0.1", httpPort_);
-  c.set_connection_timeout(std::chrono::milliseconds(500));
-  for (int i = 0; i < 600; ++i) {
-    auto r = c.Get("/?query=SELECT%201");
-    if (r && r->status == 200 && r->body == "1\n") return;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      throw std::runtime_error("clickhouse-server exited at start; see " + dir_ + "/log");
+  // The ports were free when chosen, but another process may take one before
+  // the server binds it. A server nobody knows the address of yet (never
+  // started, in no cluster) tries again on new ones.
+  for (int tries = 1;; ++tries) {
+    pid_ = spawn({"clickhouse-server", "--config-file=" + dir_ + "/server.xml"}, dir_ + "/log/stdout.log",
+                 dir_ + "/log/stderr.log");
+    httplib::Client c("127.0.0.1", httpPort_);
+    c.set_connection_timeout(std::chrono::milliseconds(500));
+    bool exited = false;
+    for (int i = 0; i < 600 && !exited; ++i) {
+      auto r = c.Get("/?query=SELECT%201");
+      if (r && r->status == 200 && r->body == "1\n") {
+        answered_ = true;
+        return;
+      }
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        exited = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!exited) throw std::runtime_error("clickhouse-server does not answer; see " + dir_ + "/log");
+    if (answered_ || !remoteServers_.empty() || tries == 3)
+      throw std::runtime_error("clickhouse-server exited at start; see " + dir_ + "/log");
+    httpPort_ = freePort();
+    tcpPort_ = freePort();
+    while (tcpPort_ == httpPort_) tcpPort_ = freePort();
+    setRemoteServers(remoteServers_);
   }
-  throw std::runtime_error("clickhouse-server does not answer; see " + dir_ + "/log");
 }
 
 void ClickHouseServer::stop() { endProcess(pid_, SIGTERM); }

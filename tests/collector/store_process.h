@@ -58,6 +58,7 @@ class ClickHouseServer {
   std::string dir_, remoteServers_;
   int httpPort_ = 0, tcpPort_ = 0;
   pid_t pid_ = -1;
+  bool answered_ = false;  // it has been up: its address is known, so it keeps it
 };
 
 // One shard of a cluster: `<shard><replica><host>..</host><port>..</port></replica></shard>`.
